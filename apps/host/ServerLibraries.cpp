@@ -1,5 +1,6 @@
 #include "apps/host/ServerLibraries.h"
 
+#include "platform/base/RegistryStore.h"
 #include "platform/com/ComRuntime.h"
 
 #include <climits>
@@ -37,10 +38,17 @@ std::string DeliverablePath(const std::string& name)
 
 void RegisterDeliverables(std::ostream& out)
 {
-    for (const auto& name : DeliverableNames()) {
-        for (const auto& registered : plat::RegisterServerLibrary(DeliverablePath(name)))
-            out << "registered " << registered.progId << ' ' << registered.clsid << '\n';
-    }
+    // Every library in one change, in turn with other processes: a run that finds the plug-in
+    // registered finds all of it, and runs that register into a fresh registry at once keep
+    // each other's work.
+    std::vector<plat::RegisteredClass> all;
+    plat::Registry().ChangeInTurn([&] {
+        all.clear();
+        for (const auto& name : DeliverableNames()) {
+            for (auto& registered : plat::RegisterServerLibrary(DeliverablePath(name))) all.push_back(std::move(registered));
+        }
+    });
+    for (const auto& registered : all) out << "registered " << registered.progId << ' ' << registered.clsid << '\n';
 }
 
 void UnregisterDeliverables(std::ostream& out)

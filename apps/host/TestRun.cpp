@@ -74,11 +74,18 @@ std::string CodeText(int32_t code)
     return text;
 }
 
-// The signals that end an attended run as Ctrl-C does: SIGTERM (a shutdown, kill) and SIGHUP
-// (the terminal closed) too. The handler only writes the signal's number; the run reads it.
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// The signals that end an attended run as Ctrl-C does: Ctrl-\ (SIGQUIT), SIGTERM (a shutdown,
+// kill) and SIGHUP (the terminal closed) too. The handler only writes the signal's number; the
+// run reads it.
+constexpr int kEndingSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+// Signals that are pending together are handed over by the kernel lowest number first, not in
+// the order they were sent, and nothing tells that order: those count in this one, which is the
+// order in which they come together (a kill or a shutdown's SIGTERM, then Ctrl-C or Ctrl-\,
+// then the SIGHUP of a logout or a closed terminal).
+constexpr int kTogetherOrder[] = {SIGTERM, SIGINT, SIGQUIT, SIGHUP};
 int gInterruptPipe[2] = {-1, -1};
-volatile sig_atomic_t gHangUpHeldBack = 0;
+// The signals taken while others were pending beside them, written once the last has come.
+volatile sig_atomic_t gHeldBack = 0;
 
 void WriteSignal(int signal)
 {
@@ -86,25 +93,26 @@ void WriteSignal(int signal)
     [[maybe_unused]] auto written = ::write(gInterruptPipe[1], &byte, 1);
 }
 
-// The handler runs with every ending signal blocked, so that the numbers are written in the
-// order the signals were taken. Signals that are pending together are handed over by the kernel
-// lowest number first, not in the order they were sent: a logout's SIGTERM followed at once by
-// SIGHUP would come as SIGHUP first. So a SIGHUP that finds another ending signal pending beside
-// it is written after that one, and the first signal sent gives the status.
+// The handler runs with every ending signal blocked, so that a signal sent while it runs is
+// written after the one in hand. One that finds others pending beside it is held back until the
+// last of them has come, and then all are written in kTogetherOrder; so the first signal sent
+// gives the status, whether the signals came one after the other or together.
 extern "C" void OnInterrupt(int signal)
 {
     const int savedErrno = errno;
     sigset_t pending;
     ::sigemptyset(&pending);
     ::sigpending(&pending);
-    if (signal == SIGHUP && (::sigismember(&pending, SIGTERM) == 1 || ::sigismember(&pending, SIGINT) == 1)) {
-        gHangUpHeldBack = 1;
-    } else {
-        WriteSignal(signal);
-        if (gHangUpHeldBack) {
-            gHangUpHeldBack = 0;
-            WriteSignal(SIGHUP);
+    bool othersPending = false;
+    for (std::size_t i = 0; i < std::size(kTogetherOrder); ++i) {
+        if (kTogetherOrder[i] == signal) gHeldBack = gHeldBack | (1 << i);
+        else if (::sigismember(&pending, kTogetherOrder[i]) == 1) othersPending = true;
+    }
+    if (!othersPending) {
+        for (std::size_t i = 0; i < std::size(kTogetherOrder); ++i) {
+            if (gHeldBack & (1 << i)) WriteSignal(kTogetherOrder[i]);
         }
+        gHeldBack = 0;
     }
     errno = savedErrno;
 }
@@ -142,7 +150,7 @@ public:
         ::close(gInterruptPipe[0]);
         ::close(gInterruptPipe[1]);
         gInterruptPipe[0] = gInterruptPipe[1] = -1;
-        gHangUpHeldBack = 0;
+        gHeldBack = 0;
     }
     InterruptWatch(const InterruptWatch&) = delete;
     InterruptWatch& operator=(const InterruptWatch&) = delete;

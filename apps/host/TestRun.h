@@ -40,8 +40,9 @@ struct RunArguments {
 // HighestPort, a test ID that is no number or no test ID at all raise a UsageError.
 RunArguments ParseRunArguments(const std::vector<std::string>& args);
 
-// Exit statuses of a run. A signal that ends the run (Ctrl-C, SIGTERM, SIGHUP) gives 128 + its
-// number; the end of the person's input gives RunInterrupted, as Ctrl-C does.
+// Exit statuses of a run. A signal that ends the run (Ctrl-C, Ctrl-\ (SIGQUIT), SIGTERM,
+// SIGHUP) gives 128 + its number; the end of the person's input gives RunInterrupted, as Ctrl-C
+// does.
 constexpr int RunAllPassed = 0;
 constexpr int RunNotAllPassed = 1;
 constexpr int RunUsage = 2;
@@ -75,8 +76,8 @@ void CheckOutFile(const std::string& path);
 // built-in one. The automatic operator against a real analyzer presses the buttons and answers
 // the boxes, only asks for the physical actions, and never judges a wave: those tests end not
 // rated. A catalogue test ID that is unknown, or a catalogue that cannot be read, is a usage
-// error. Ctrl-C, SIGTERM, SIGHUP and the end of the person's input stop the test in hand
-// and end the sequence without aborting it: a result the window shows is kept as Next keeps
+// error. Ctrl-C, Ctrl-\ (SIGQUIT), SIGTERM, SIGHUP and the end of the person's input stop the test
+// in hand and end the sequence without aborting it: a result the window shows is kept as Next keeps
 // it, printed and saved; the tests after it are not run. From the start-up until the results
 // are saved these signals never kill the process: one before the first test ends the run there
 // (nothing run), one after the tests only records itself; the first one gives the exit status.

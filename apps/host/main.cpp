@@ -12,8 +12,10 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <iostream>
+#include <streambuf>
 #include <unistd.h>
 
 namespace {
@@ -57,11 +59,82 @@ void OpenClosedStandardDescriptors()
     }
 }
 
+// The standard output, written straight to its descriptor, which remembers why a write failed:
+// what a command prints there (the results table of a run) may be its only copy, so a full disk
+// or a reader that went away must be told, not passed over.
+class StandardOutput : public std::streambuf {
+public:
+    StandardOutput() { setp(mBuffer, mBuffer + sizeof mBuffer); }
+    // The errno of the first write that failed; 0 when every write succeeded.
+    int Failure() const { return mFailure; }
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (sync() != 0) return traits_type::eof();
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        *pptr() = traits_type::to_char_type(c);
+        pbump(1);
+        return c;
+    }
+    int sync() override
+    {
+        const char* next = pbase();
+        while (next < pptr() && mFailure == 0) {
+            const ssize_t written = ::write(STDOUT_FILENO, next, static_cast<std::size_t>(pptr() - next));
+            if (written > 0) {
+                next += written;
+            } else if (written < 0 && errno != EINTR) {
+                mFailure = errno;
+            } else if (written == 0) {
+                mFailure = EIO;
+            }
+        }
+        // What could not be written is dropped: keeping it would only fail again.
+        setp(mBuffer, mBuffer + sizeof mBuffer);
+        return mFailure == 0 ? 0 : -1;
+    }
+
+private:
+    char mBuffer[4096];
+    int mFailure = 0;
+};
+
+// Exit status of a command whose standard output could not be written.
+constexpr int OutputNotWritten = 4;
+
+// Flushes the standard output and, when a write to it failed, says so on the error stream; the
+// status then tells it too, unless it tells a failure of its own (a usage error, or results
+// that could not be saved).
+int CheckedStatus(const std::string& command, StandardOutput& output, int status)
+{
+    std::cout.flush();
+    if (output.Failure() == 0) return status;
+    std::cerr << "zarvik-host: " << command << ": the standard output could not be written ("
+              << std::strerror(output.Failure()) << "): what was printed there is missing or incomplete\n"
+              << std::flush;
+    return status == 2 || status == 3 ? status : OutputNotWritten;
+}
+
+int Main(int argc, char** argv, StandardOutput& output);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     OpenClosedStandardDescriptors();
+    StandardOutput output;
+    std::cout.rdbuf(&output);
+    const int status = Main(argc, argv, output);
+    std::cout.flush();
+    std::cout.rdbuf(nullptr);
+    return status;
+}
+
+namespace {
+
+int Main(int argc, char** argv, StandardOutput& output)
+{
     // Asked before anything can hang up: a terminal that closes during the start-up no longer
     // answers as one, and its closing would be taken for an end of input.
     zhost::PersonConsole::NoteTerminal(STDIN_FILENO);
@@ -74,7 +147,7 @@ int main(int argc, char** argv)
         const std::string& option = words[next];
         if (option == "--help" || option == "-h") {
             PrintUsage(std::cout);
-            return 0;
+            return CheckedStatus("--help", output, 0);
         }
         std::string file;
         if (option == "--registry") {
@@ -96,9 +169,7 @@ int main(int argc, char** argv)
 
     zhost::CommandContext context{{words.begin() + static_cast<std::ptrdiff_t>(next) + 1, words.end()}, std::cout, std::cerr};
     try {
-        int status = command->run(context);
-        std::cout.flush();
-        return status;
+        return CheckedStatus(command->name, output, command->run(context));
     } catch (const zhost::UsageError& e) {
         return UsageFailure(command->name + ": " + e.what());
     } catch (const plat::PortInUseError& e) {
@@ -106,10 +177,12 @@ int main(int argc, char** argv)
         // line that names the port and the device.
         std::cout.flush();
         std::cerr << "zarvik-host: " << command->name << ": " << e.Description() << '\n';
-        return 2;
+        return CheckedStatus(command->name, output, 2);
     } catch (const std::exception& e) {
         std::cout.flush();
         std::cerr << "zarvik-host: " << command->name << ": " << e.what() << '\n';
-        return 1;
+        return CheckedStatus(command->name, output, 1);
     }
 }
+
+} // namespace

@@ -4,12 +4,15 @@
 #include "platform/base/FileIo.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -589,6 +592,51 @@ void RegistryStore::Change(const std::function<void()>& changes)
         mImpl->root = std::move(before);
         throw;
     }
+}
+
+namespace {
+
+// An exclusive lock on a folder while it lives; none when the folder cannot be opened or another
+// holds the lock for longer than the time.
+class FolderTurn {
+public:
+    FolderTurn(const std::string& folder, std::chrono::milliseconds patience)
+    {
+        mFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        while (mFd >= 0 && ::flock(mFd, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > deadline) {
+                ::close(mFd);
+                mFd = -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    ~FolderTurn()
+    {
+        if (mFd >= 0) ::close(mFd);
+    }
+    FolderTurn(const FolderTurn&) = delete;
+    FolderTurn& operator=(const FolderTurn&) = delete;
+
+private:
+    int mFd = -1;
+};
+
+} // namespace
+
+void RegistryStore::ChangeInTurn(const std::function<void()>& changes)
+{
+    std::lock_guard lock(mImpl->mutex);
+    // Inside a change the file is not read again, which would drop the changes made so far.
+    if (mImpl->changeDepth > 0) {
+        changes();
+        return;
+    }
+    MakeDirectories(DirectoryOf(mImpl->path));
+    FolderTurn turn(DirectoryOf(mImpl->path), std::chrono::milliseconds(TurnPatienceMs));
+    Reload();
+    Change(changes);
 }
 
 void RegistryStore::Reload()

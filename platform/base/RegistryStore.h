@@ -59,6 +59,16 @@ public:
     // them raises or the save fails, none of them stays. Changes nest (the outermost saves).
     void Change(const std::function<void()>& changes);
 
+    // Runs the changes as Change does, in turn with other processes that change the file so: the
+    // file is read again first, while this process holds an exclusive lock on the file's folder
+    // (flock on a descriptor of the folder, which needs no file of its own and which anyone who
+    // may read the folder can take), so that what another process saved meanwhile stays and
+    // two processes that make the same changes at once do not undo each other's. A lock held
+    // by another for longer than TurnPatience is not waited for further: the changes are made
+    // without it, still saved in one piece.
+    void ChangeInTurn(const std::function<void()>& changes);
+    static constexpr int TurnPatienceMs = 5000;
+
     // Reads the file again (another process may have changed it). A corrupt file raises and
     // keeps the tree in memory as it was.
     void Reload();

@@ -213,7 +213,8 @@ TEST_F(AttendedRun, LeavingAfterAFinishedTestKeepsItsResult)
         int status;
     };
     const Case cases[] = {
-        {"end of input", 0, 130}, {"Ctrl-C", SIGINT, 130}, {"SIGTERM", SIGTERM, 143}, {"SIGHUP", SIGHUP, 129}};
+        {"end of input", 0, 130}, {"Ctrl-C", SIGINT, 130}, {"Ctrl-\\", SIGQUIT, 131},
+        {"SIGTERM", SIGTERM, 143}, {"SIGHUP", SIGHUP, 129}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ztesting::SimProgram sim;
@@ -246,6 +247,37 @@ TEST_F(AttendedRun, LeavingAfterAFinishedTestKeepsItsResult)
         EXPECT_NE(run.err.find("results saved in " + out + ", the report in " + out + ".txt\n"), std::string::npos)
             << run.err;
         EXPECT_EQ(LastHeard(sim), "LOC");
+    }
+}
+
+// The keys that leave, typed at the run's own terminal after a passed test and Next (a
+// rehearsal): the terminal sends the signal, and what was measured is printed and saved.
+TEST_F(AttendedRun, LeavingKeysTypedAtTheTerminalKeepWhatWasMeasured)
+{
+    struct Case {
+        const char* name;
+        const char* key;
+        int status;
+    };
+    const Case cases[] = {{"Ctrl-C", "\x03", 130}, {"Ctrl-\\", "\x1c", 131}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mSeen = 0;
+        const std::string out = mHost.File(std::string("typed-") + std::to_string(c.status) + ".xml");
+        ASSERT_TRUE(StartRun({"--device", "sim", "--operator", "person", "--out", out}, {"100", "100"},
+                             ztesting::HostProgram::Input::Terminal));
+        ASSERT_TRUE(Perform({{"", "buttons: start"},
+                             {"start", "instruction (discharge): Defibrillate Now\n"},
+                             {"discharge 100", "outcome: test 100 passed\n"},
+                             {"next", "buttons: start"}}));
+        ASSERT_TRUE(mHost.Send(c.key));
+        Outcome run = Finish(20s);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(run.out.rfind("100\tpassed\n\tENGY\t100\tJ\tpassed\n", 0), 0u) << run.out;
+        EXPECT_NE(run.out.find("\n100\tnot rated\n"), std::string::npos) << run.out;
+        EXPECT_NE(ztesting::ReadAll(out).find("ResultItem"), std::string::npos) << run.err;
+        EXPECT_NE(ztesting::ReadAll(out + ".txt").find("Outcome: passed"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("results saved in " + out), std::string::npos) << run.err;
     }
 }
 

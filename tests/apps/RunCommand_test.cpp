@@ -322,7 +322,9 @@ TEST_F(RunCommand, AnotherUsersFilesAreCheckedAsTheSaveWouldMeetThem)
     ztesting::HostProgram colleague{"zarvik-run-colleague"};
     ASSERT_EQ(::chmod(colleague.Folder().c_str(), 0777), 0);
     colleague.SetLeadingArguments({"--registry", colleague.File("registry")});
-    colleague.SetLauncher(ztesting::AsUserLauncher(ztesting::OtherUser, ztesting::OtherUser));
+    if (const std::string why = colleague.StartAsUser(ztesting::OtherUser, ztesting::OtherUser, colleague.File("registry"));
+        !why.empty())
+        GTEST_SKIP() << why;
     auto folderOf = [&](const std::string& name, mode_t mode) {
         const std::string folder = colleague.File(name);
         EXPECT_EQ(::mkdir(folder.c_str(), 0700), 0);
@@ -367,6 +369,64 @@ TEST_F(RunCommand, AnotherUsersFilesAreCheckedAsTheSaveWouldMeetThem)
             EXPECT_NE(ztesting::ReadAll(out).find("TestID=\"100\""), std::string::npos);
         }
     }
+}
+
+// Standard output that takes nothing, in each way it can: the table printed there may be the only
+// copy of the results, so its loss is told on the error stream and by status 4, whatever the
+// run's own outcome; results saved with --out are still saved. A reader that went away must
+// not kill the run with SIGPIPE before it has saved.
+TEST_F(RunCommand, AnOutputThatTakesNothingIsToldAndGivesStatus4)
+{
+    struct Case {
+        const char* name;
+        std::function<int()> open; // the standard output to give, or -1
+        const char* reason;
+    };
+    int pipeEnds[2] = {-1, -1};
+    const Case cases[] = {
+        {"a full disk", [] { return ::open("/dev/full", O_WRONLY | O_CLOEXEC); }, "No space left on device"},
+        {"a pipe whose reader has gone",
+         [&] {
+             if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return -1;
+             ::close(pipeEnds[0]);
+             return pipeEnds[1];
+         },
+         "Broken pipe"},
+        {"a descriptor open only for reading", [] { return ::open("/dev/null", O_RDONLY | O_CLOEXEC); },
+         "Bad file descriptor"},
+    };
+    for (const auto& c : cases) {
+        for (const bool saved : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (saved ? ", with --out" : ""));
+            const int output = c.open();
+            ASSERT_GE(output, 0);
+            mHost.SetStandardOutput(output);
+            const std::string out = mDir + "/table-" + std::to_string(output) + (saved ? "-saved.xml" : ".xml");
+            std::vector<std::string> args{"run", "--port", "1", "--device", "sim", "100", "200"};
+            if (saved) args.insert(args.end() - 2, {"--out", out});
+            Outcome run = Host(args);
+            mHost.SetStandardOutput(-1);
+            ::close(output);
+            EXPECT_EQ(run.status, 4) << run.err;
+            EXPECT_NE(run.err.find(std::string("zarvik-host: run: the standard output could not be written (") +
+                                   c.reason + ")"),
+                      std::string::npos)
+                << run.err;
+            EXPECT_EQ(std::filesystem::exists(out), saved) << run.err;
+            if (saved) {
+                EXPECT_NE(ReadFile(out).find("TestID=\"200\""), std::string::npos) << run.err;
+            }
+        }
+    }
+    // Any command's output is checked so.
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    mHost.SetStandardOutput(full);
+    Outcome listing = Host({"catalogue"});
+    mHost.SetStandardOutput(-1);
+    ::close(full);
+    EXPECT_EQ(listing.status, 4) << listing.err;
+    EXPECT_NE(listing.err.find("zarvik-host: catalogue: the standard output could not be written"), std::string::npos)
+        << listing.err;
 }
 
 // A port that the registry maps to the built-in analyzer is the built-in analyzer, with its

@@ -33,18 +33,6 @@ using Outcome = ztesting::ProgramOutcome;
 using ztesting::ReadAll;
 constexpr auto npos = std::string::npos;
 
-// Whether the signal is still pending for the process (neither handled nor acted on yet).
-bool Pending(pid_t pid, int signal)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    const unsigned long long bit = 1ull << (signal - 1);
-    for (std::string line; std::getline(status, line);) {
-        if (!line.starts_with("SigPnd:") && !line.starts_with("ShdPnd:")) continue;
-        if (std::stoull(line.substr(7), nullptr, 16) & bit) return true;
-    }
-    return false;
-}
-
 class RunSave : public ::testing::Test {
 protected:
     RunSave() { mHost.SetLeadingArguments({"--registry", mHost.File("registry")}); }
@@ -60,13 +48,7 @@ protected:
         return mHost.WaitForError("another run is saving " + mOut + "; waiting until it has\n", pid) != npos;
     }
     // Sends the signal and waits until the run has taken it.
-    static void Signal(pid_t pid, int signal)
-    {
-        ::kill(pid, signal);
-        const auto deadline = std::chrono::steady_clock::now() + 5s;
-        while (Pending(pid, signal) && !ztesting::HasEnded(pid) && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(5ms);
-    }
+    static void Signal(pid_t pid, int signal) { ztesting::SignalAndWaitUntilTaken(pid, signal); }
     // Whether the results and the report are both there and of the run of that one test.
     void ExpectThePairOf(const std::string& testId, const std::string& testName, const std::string& outcome) const
     {
@@ -317,7 +299,7 @@ TEST_F(RunSave, AReopenedReportNamesTheUnitOfEachResult)
 // this run, and the exit status names the signal.
 TEST_F(RunSave, ASignalDuringTheSaveCostsNothing)
 {
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(::strsignal(signal));
         std::filesystem::remove(mOut);
         std::filesystem::remove(mOut + ".txt");
@@ -360,7 +342,7 @@ TEST_F(RunSave, ALogoutsSecondSignalComesDuringTheSave)
 // must be heard once the run catches signals.
 TEST_F(RunSave, ASignalDuringTheStartUpEndsTheRunBeforeItsFirstTest)
 {
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(::strsignal(signal));
         sigset_t blocked;
         sigset_t before;
@@ -424,15 +406,18 @@ TEST_F(RunSave, AReportThatCannotBeWrittenAtTheEndChangesNothing)
     EXPECT_EQ(ReadAll(mOut), "the previous results");
 }
 
-// A reader of the table that goes away (`| head`) costs the run nothing: the results are saved.
+// A reader of the table that goes away (`| head`) costs the save nothing: the results are saved,
+// and the lost table is told by status 4.
 TEST_F(RunSave, AClosedOutputPipeCostsTheSaveNothing)
 {
     ztesting::HostProgram piped{"zarvik-run-piped"};
     piped.SetLeadingArguments({"--registry", mHost.File("registry")});
-    // The run's standard output is a pipe whose reader has gone by the time the table comes.
-    piped.SetLauncher({"bash", "-c", "set -o pipefail; \"$@\" | true", "piped"});
+    // The run's standard output is a pipe whose reader has gone by the time the table comes
+    // (the run starts once the reader has had time to end).
+    piped.SetLauncher({"bash", "-c", "set -o pipefail; { sleep 0.2; \"$@\"; } | true", "piped"});
     Outcome run = piped.Run({"run", "--port", "1", "--device", "sim", "--out", mOut, "100"});
-    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.status, 4) << run.err;
+    EXPECT_NE(run.err.find("the standard output could not be written (Broken pipe)"), npos) << run.err;
     EXPECT_NE(ReadAll(mOut).find("TestID=\"100\""), npos);
     EXPECT_NE(ReadAll(mOut + ".txt").find("Outcome: passed"), npos);
 }

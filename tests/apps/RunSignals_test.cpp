@@ -95,13 +95,19 @@ TEST_F(RunSignals, ASignalIgnoredAtTheStartStaysIgnored)
     }
 }
 
-// The first ending signal gives the status, also when a second follows at once (a logout sends
-// SIGTERM, then SIGHUP) and both reach the run together, at any moment of the run: during its
-// start-up, in the window, while it leaves.
+// The first ending signal gives the status, also when a second follows at once and both reach
+// the run together, at any moment of the run: during its start-up, in the window, while it
+// leaves. Signals that arrive together cannot be told apart by the order they were sent; they
+// count in the order in which they come together (a kill's or a logout's SIGTERM, then Ctrl-C
+// or Ctrl-\, then the SIGHUP of a logout or a closed terminal), and every pair of that order is
+// tried here.
 TEST_F(RunSignals, TheFirstOfTwoSignalsSentAtOnceGivesTheStatus)
 {
+    const std::pair<int, int> pairs[] = {{SIGTERM, SIGHUP}, {SIGTERM, SIGINT}, {SIGTERM, SIGQUIT},
+                                         {SIGINT, SIGQUIT}, {SIGINT, SIGHUP},  {SIGQUIT, SIGHUP}};
     for (int i = 0; i < 24; ++i) {
-        SCOPED_TRACE("try " + std::to_string(i));
+        const auto [first, second] = pairs[(i / 2) % std::size(pairs)];
+        SCOPED_TRACE("try " + std::to_string(i) + ": " + ::strsignal(first) + ", then " + ::strsignal(second));
         const pid_t pid = StartRehearsal({}, {"100"});
         ASSERT_GT(pid, 0);
         // Half the tries at a sweep of moments of the start-up once the run catches the signals
@@ -115,10 +121,36 @@ TEST_F(RunSignals, TheFirstOfTwoSignalsSentAtOnceGivesTheStatus)
         } else {
             ASSERT_NE(mHost.WaitForError("buttons: start", pid), std::string::npos) << mHost.ErrorText();
         }
-        ::kill(pid, SIGTERM);
-        ::kill(pid, SIGHUP);
+        ::kill(pid, first);
+        ::kill(pid, second);
         Outcome run = mHost.Finish(pid);
-        EXPECT_EQ(run.status, 143) << run.err;
+        EXPECT_EQ(run.status, 128 + first) << run.err;
+    }
+}
+
+// Two ending signals one after the other, in every order: the first gives the status and is
+// told first, and what the run has is printed and saved.
+TEST_F(RunSignals, TheFirstOfTwoSignalsInTurnGivesTheStatusInEveryOrder)
+{
+    const int signals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+    for (const int first : signals) {
+        for (const int second : signals) {
+            if (first == second) continue;
+            SCOPED_TRACE(std::string(::strsignal(first)) + ", then " + ::strsignal(second));
+            const std::string out = mHost.File("turn-" + std::to_string(first) + "-" + std::to_string(second) + ".xml");
+            const pid_t pid = StartRehearsal({"--out", out}, {"100"});
+            ASSERT_GT(pid, 0);
+            ASSERT_NE(mHost.WaitForError("buttons: start", pid), std::string::npos) << mHost.ErrorText();
+            ztesting::SignalAndWaitUntilTaken(pid, first);
+            ::kill(pid, second);
+            Outcome run = mHost.Finish(pid);
+            EXPECT_EQ(run.status, 128 + first) << run.err;
+            const auto told = run.err.find(std::string("interrupted (") + ::strsignal(first) + ")");
+            EXPECT_NE(told, std::string::npos) << run.err;
+            EXPECT_LT(told, run.err.find(std::string("interrupted (") + ::strsignal(second) + ")")) << run.err;
+            EXPECT_EQ(run.out.rfind("100\t", 0), 0u) << run.out << run.err;
+            EXPECT_NE(ztesting::ReadAll(out).find("TestID=\"100\""), std::string::npos) << run.err;
+        }
     }
 }
 

@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <memory>
 #include <set>
+#include <vector>
 
 using ztesting::ReadAll;
 using ztesting::SplitLines;
@@ -139,5 +142,37 @@ TEST_F(ZarvikHost, ACorruptRegistryIsReportedAndLeftAsItIs)
         EXPECT_EQ(outcome.status, 1);
         EXPECT_NE(outcome.err.find(Registry()), std::string::npos) << outcome.err;
         EXPECT_EQ(ReadAll(Registry()), "this is no registry\n");
+    }
+}
+
+// Runs started together on a fresh registry (none yet, or an empty file) each find the libraries
+// unregistered and register them, while others register outright as an installer does: every
+// run starts and passes, none finds a registration half made, and the registry ends whole.
+TEST_F(ZarvikHost, RunsStartedTogetherOnAFreshRegistryAllStart)
+{
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string registry = mHost.File("fresh-" + std::to_string(round));
+        if (round % 2 == 1) ztesting::WriteAll(registry, "");
+        std::vector<std::unique_ptr<ztesting::HostProgram>> hosts;
+        std::vector<pid_t> pids;
+        for (int i = 0; i < 10; ++i) {
+            hosts.push_back(std::make_unique<ztesting::HostProgram>("zarvik-together"));
+            hosts.back()->SetLeadingArguments({"--registry", registry});
+            const bool installer = i % 5 == 4;
+            pids.push_back(hosts.back()->Start(installer ? std::vector<std::string>{"register"}
+                                                         : std::vector<std::string>{"run", "--port", "1", "--device",
+                                                                                    "sim", "100"}));
+        }
+        for (std::size_t i = 0; i < hosts.size(); ++i) {
+            Outcome run = hosts[i]->Finish(pids[i], std::chrono::seconds(60));
+            EXPECT_EQ(run.status, 0) << run.err;
+        }
+        Outcome classes = Run({"--registry", registry, "classes"});
+        ASSERT_EQ(classes.status, 0) << classes.err;
+        std::set<std::string> libraries;
+        for (const auto& line : SplitLines(classes.out)) libraries.insert(line.substr(line.rfind('\t') + 1));
+        for (const char* name : {"telvoView", "telvoTGCL2", "telvoZarvikTest", "telvoZarvikVti", "telvoZarvik"})
+            EXPECT_EQ(libraries.count(mLibDir + "/lib" + name + ".so"), 1u) << classes.out;
     }
 }

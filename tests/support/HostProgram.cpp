@@ -1,9 +1,15 @@
 #include "support/HostProgram.h"
 
+#include "support/WithoutPrivileges.h"
+
+#include "platform/base/RegistryStore.h"
+#include "plugin/CZARVIKSetup.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <signal.h>
 #include <spawn.h>
@@ -28,6 +34,17 @@ std::vector<std::string> SplitLines(const std::string& text)
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
+}
+
+void StartWithSignalsAtDefault(posix_spawnattr_t& attributes)
+{
+    sigset_t signals;
+    ::sigemptyset(&signals);
+    for (int signal : {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGPIPE}) ::sigaddset(&signals, signal);
+    posix_spawnattr_setsigdefault(&attributes, &signals);
+    short flags = 0;
+    posix_spawnattr_getflags(&attributes, &flags);
+    posix_spawnattr_setflags(&attributes, static_cast<short>(flags | POSIX_SPAWN_SETSIGDEF));
 }
 
 int Reap(pid_t pid, std::chrono::milliseconds timeout)
@@ -63,6 +80,29 @@ bool HasEnded(pid_t pid)
     return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
 }
 
+namespace {
+
+// Whether the signal is pending for the process (for one of its threads or for all).
+bool Pending(pid_t pid, int signal)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    const unsigned long long bit = 1ull << (signal - 1);
+    for (std::string line; std::getline(status, line);) {
+        if (!line.starts_with("SigPnd:") && !line.starts_with("ShdPnd:")) continue;
+        if (std::stoull(line.substr(7), nullptr, 16) & bit) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void SignalAndWaitUntilTaken(pid_t pid, int signal)
+{
+    ::kill(pid, signal);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (Pending(pid, signal) && !HasEnded(pid) && std::chrono::steady_clock::now() < deadline) ::usleep(5000);
+}
+
 bool HasLoaded(pid_t pid, const std::string& library)
 {
     std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
@@ -79,6 +119,48 @@ long PeakMemoryKb(pid_t pid)
         if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
     }
     return 0;
+}
+
+std::string HostProgram::StartAsUser(uid_t uid, gid_t gid, const std::string& registry)
+{
+    SetLauncher(AsUserLauncher(uid, gid));
+    const std::string catalogue = std::string(ZARVIK_RESOURCE_DIR "/") + zplugin::CZARVIKSetup::CatalogueFileName;
+    const std::string libraries = ZARVIK_LIBRARY_DIR;
+    auto unreachable = [&](const std::vector<std::string>& paths) -> std::string {
+        for (const auto& path : paths) {
+            if (RunAsUser(uid, gid, 022, [&] { return ::access(path.c_str(), R_OK) == 0 ? 0 : 1; }) != 0) return path;
+        }
+        return {};
+    };
+    if (unreachable({mProgram, libraries + "/libtelvoZarvik.so", catalogue}).empty()) return {};
+
+    // The copy: the program in bin/, its libraries in lib/ (found through LD_LIBRARY_PATH, which
+    // comes before the build's own run path), the catalogue in resources/. Hard links where the
+    // copy is on the build's file system, else copies.
+    mCopy = std::make_unique<TempFolder>("zarvik-program");
+    const std::filesystem::path copy = mCopy->Path();
+    std::error_code error;
+    auto place = [&](const std::filesystem::path& from, const std::filesystem::path& to) {
+        std::filesystem::create_directories(to.parent_path(), error);
+        std::filesystem::permissions(to.parent_path(), std::filesystem::perms(0755), error);
+        std::filesystem::create_hard_link(from, to, error);
+        if (error) std::filesystem::copy_file(from, to, error);
+    };
+    std::filesystem::permissions(copy, std::filesystem::perms(0755), error);
+    place(mProgram, copy / "bin" / "zarvik-host");
+    for (const auto& entry : std::filesystem::directory_iterator(libraries, error)) {
+        if (entry.path().extension() == ".so") place(entry.path(), copy / "lib" / entry.path().filename());
+    }
+    place(catalogue, copy / "resources" / zplugin::CZARVIKSetup::CatalogueFileName);
+    mProgram = (copy / "bin" / "zarvik-host").string();
+    mEnvironment = {"LD_LIBRARY_PATH=" + (copy / "lib").string()};
+    const std::string copiedCatalogue = (copy / "resources" / zplugin::CZARVIKSetup::CatalogueFileName).string();
+    plat::RegistryStore(registry).SetString(std::string("HKEY_LOCAL_MACHINE\\") + zplugin::CZARVIKSetup::RegistryKey,
+                                            zplugin::CZARVIKSetup::ValueConfiguration, copiedCatalogue);
+    // The runs register into that registry, as that user.
+    if (::chown(registry.c_str(), uid, gid) != 0) return "cannot give " + registry + " to user " + std::to_string(uid);
+    const std::string still = unreachable({mProgram, (copy / "lib" / "libtelvoZarvik.so").string(), copiedCatalogue});
+    return still.empty() ? std::string() : "user " + std::to_string(uid) + " cannot read " + still + ", even copied";
 }
 
 pid_t HostProgram::StartAttended(std::vector<std::string> arguments, Input input)
@@ -191,10 +273,13 @@ pid_t HostProgram::Spawn(std::vector<std::string> arguments, int input, const st
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string entry(*e);
-        if (entry.rfind("ZARVIK_REGISTRY=", 0) != 0 && entry.rfind("TMPDIR=", 0) != 0) env.push_back(entry);
+        bool replaced = entry.rfind("ZARVIK_REGISTRY=", 0) == 0 || entry.rfind("TMPDIR=", 0) == 0;
+        for (const auto& added : mEnvironment) replaced = replaced || entry.rfind(added.substr(0, added.find('=') + 1), 0) == 0;
+        if (!replaced) env.push_back(entry);
     }
     env.push_back("ZARVIK_REGISTRY=" + mEnvironmentRegistry);
     env.push_back("TMPDIR=" + Folder());
+    env.insert(env.end(), mEnvironment.begin(), mEnvironment.end());
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -219,7 +304,12 @@ pid_t HostProgram::Spawn(std::vector<std::string> arguments, int input, const st
     } else if (input >= 0) {
         posix_spawn_file_actions_adddup2(&actions, input, 0);
     }
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    StartWithSignalsAtDefault(attributes);
+    if (mOutput >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, mOutput, 1);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     for (int fd : mClosed) posix_spawn_file_actions_addclose(&actions, fd);
     pid_t pid = -1;
@@ -238,7 +328,7 @@ ProgramOutcome HostProgram::Finish(pid_t pid, std::chrono::milliseconds timeout)
     ProgramOutcome outcome;
     if (pid <= 0) return outcome;
     outcome.status = Reap(pid, timeout);
-    outcome.out = ReadAll(File("stdout"));
+    outcome.out = mOutput >= 0 ? std::string() : ReadAll(File("stdout"));
     outcome.err = ReadAll(File("stderr"));
     return outcome;
 }

@@ -3,6 +3,8 @@
 #include "support/TempFolder.h"
 
 #include <chrono>
+#include <memory>
+#include <spawn.h>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -23,6 +25,12 @@ std::string ProgramFolder();
 
 // The lines of a text, without their line ends.
 std::vector<std::string> SplitLines(const std::string& text);
+
+// Makes a child that the attributes start begin with the signals a test sends or a terminal
+// raises (SIGINT, SIGQUIT, SIGHUP, SIGTERM) and SIGPIPE at their default action, whatever this
+// process inherited: a suite started as a background job ignores SIGINT and SIGQUIT, one under
+// nohup SIGHUP, and a child would inherit that. What the child blocks stays as it is.
+void StartWithSignalsAtDefault(posix_spawnattr_t& attributes);
 
 // Waits at most the time for a child to end, and kills it when it does not, so that a program
 // that hangs fails its test instead of hanging the suite. Gives the exit status, or 128 + the
@@ -54,9 +62,20 @@ public:
     // A program that starts each run, given the run's command line after its own arguments
     // (found on the PATH), such as "unshare --pid --fork"; none when empty.
     void SetLauncher(std::vector<std::string> launcher) { mLauncher = std::move(launcher); }
+    // Makes each later run start as the user, with the group given and SharedGroup as its other
+    // one (AsUserLauncher; only the superuser can). When that user cannot reach the built
+    // program, its libraries or the shipped catalogue (a build inside a folder that only its
+    // owner may enter, as `mktemp -d` makes one), the runs start from a copy of them in a folder
+    // of this object's own that every user may read, and the registry file given names the
+    // copy's catalogue. Gives why the user cannot run the program even so, else an empty text.
+    std::string StartAsUser(uid_t uid, gid_t gid, const std::string& registry);
     // Descriptors (of 0, 1 and 2) that each later run starts with closed, as `<&-` leaves them;
     // a closed 1 or 2 is not written to the folder's file.
     void SetClosedDescriptors(std::vector<int> closed) { mClosed = std::move(closed); }
+    // The descriptor that each later run gets as its standard output (a pipe, /dev/full), which
+    // then is not written to the folder's file; -1 for the folder's file again. The caller
+    // keeps it open while it is set.
+    void SetStandardOutput(int fd) { mOutput = fd; }
 
     // Starts a run and gives its process id, or -1 (and a test failure) when it cannot start.
     // Its standard input is the test's, or the read end given.
@@ -109,12 +128,19 @@ private:
     std::vector<std::string> mLeadingArguments;
     std::vector<std::string> mLauncher;
     std::vector<int> mClosed;
+    int mOutput = -1;
+    std::vector<std::string> mEnvironment; // entries added to each run's environment
+    std::unique_ptr<TempFolder> mCopy;     // the copy of the program that StartAsUser made
     int mInput = -1; // the attended run's standard input: the pipe's write end, or the terminal's master
     bool mTerminal = false;
 };
 
 // Whether a child has ended, without reaping it.
 bool HasEnded(pid_t pid);
+
+// Sends the signal and waits until the process has taken it (it is no longer pending) or has
+// ended, at most a few seconds: a signal sent after it then comes after it.
+void SignalAndWaitUntilTaken(pid_t pid, int signal);
 
 // Whether a running process has the library (a file name, "libtelvoZarvik.so") mapped: a
 // program that loads a library at a known step has passed that step.

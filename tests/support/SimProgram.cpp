@@ -46,7 +46,11 @@ bool SimProgram::Start(std::vector<std::string> options)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
-    if (posix_spawn(&mPid, argv[0], &actions, nullptr, argv.data(), environ) != 0) mPid = -1;
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    StartWithSignalsAtDefault(attributes);
+    if (posix_spawn(&mPid, argv[0], &actions, &attributes, argv.data(), environ) != 0) mPid = -1;
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(toChild[0]);
     ::close(fromChild[1]);
