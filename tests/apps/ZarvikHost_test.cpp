@@ -9,6 +9,7 @@
 #include <regex>
 #include <memory>
 #include <set>
+#include <thread>
 #include <vector>
 
 using ztesting::ReadAll;
@@ -147,25 +148,31 @@ TEST_F(ZarvikHost, ACorruptRegistryIsReportedAndLeftAsItIs)
 
 // Runs started together on a fresh registry (none yet, or an empty file) each find the libraries
 // unregistered and register them, while others register outright as an installer does: every
-// run starts and passes, none finds a registration half made, and the registry ends whole.
+// run starts and passes, none finds a registration half made, and the registry ends whole. The
+// starts are spread a little in most rounds, so that some runs read the registry while others
+// are registering into it.
 TEST_F(ZarvikHost, RunsStartedTogetherOnAFreshRegistryAllStart)
 {
-    for (int round = 0; round < 4; ++round) {
-        SCOPED_TRACE("round " + std::to_string(round));
+    using namespace std::chrono_literals;
+    const std::chrono::microseconds spreads[] = {0us, 500us, 1000us, 2000us};
+    for (std::size_t round = 0; round < 2 * std::size(spreads); ++round) {
+        const auto spread = spreads[round % std::size(spreads)];
+        SCOPED_TRACE("round " + std::to_string(round) + ", starts " + std::to_string(spread.count()) + " us apart");
         const std::string registry = mHost.File("fresh-" + std::to_string(round));
-        if (round % 2 == 1) ztesting::WriteAll(registry, "");
+        if (round >= std::size(spreads)) ztesting::WriteAll(registry, "");
         std::vector<std::unique_ptr<ztesting::HostProgram>> hosts;
         std::vector<pid_t> pids;
-        for (int i = 0; i < 10; ++i) {
+        for (int i = 0; i < 12; ++i) {
             hosts.push_back(std::make_unique<ztesting::HostProgram>("zarvik-together"));
             hosts.back()->SetLeadingArguments({"--registry", registry});
-            const bool installer = i % 5 == 4;
+            const bool installer = i % 6 == 5;
             pids.push_back(hosts.back()->Start(installer ? std::vector<std::string>{"register"}
                                                          : std::vector<std::string>{"run", "--port", "1", "--device",
                                                                                     "sim", "100"}));
+            std::this_thread::sleep_for(spread);
         }
         for (std::size_t i = 0; i < hosts.size(); ++i) {
-            Outcome run = hosts[i]->Finish(pids[i], std::chrono::seconds(60));
+            Outcome run = hosts[i]->Finish(pids[i], 60s);
             EXPECT_EQ(run.status, 0) << run.err;
         }
         Outcome classes = Run({"--registry", registry, "classes"});

@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using plat::ComError;
 using plat::RegistryStore;
@@ -400,5 +401,61 @@ TEST(RegistryStore, LoadAndSaveRemoveOnlyAbandonedTemporaries)
         for (const auto& name : {saving, young}) EXPECT_TRUE(std::filesystem::exists(dir.File(name))) << name;
         EXPECT_EQ(std::filesystem::exists(dir.File(foreign)), root);
         for (const auto& name : others) EXPECT_TRUE(std::filesystem::exists(dir.File(name))) << name;
+    }
+}
+
+// Processes that change one registry in turn keep each other's changes: each store was opened
+// before any of them saved (a missing file in a missing folder, or an empty one), and still
+// every change stays.
+TEST(RegistryStore, ChangesInTurnOfManyProcessesAllStay)
+{
+    for (const bool emptyFile : {false, true}) {
+        SCOPED_TRACE(emptyFile ? "an empty file" : "no file");
+        TempFolder dir;
+        const std::string path = dir.File("sub/registry");
+        if (emptyFile) {
+            std::filesystem::create_directory(dir.File("sub"));
+            WriteAll(path, "");
+        }
+        constexpr int kProcesses = 8;
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        std::vector<pid_t> children;
+        for (int i = 0; i < kProcesses; ++i) {
+            const pid_t child = ::fork();
+            if (child == 0) {
+                ::close(ready[1]);
+                RegistryStore store(path);
+                char go = 0;
+                // All start changing together, once every store was opened.
+                if (::read(ready[0], &go, 1) < 0) std::_Exit(2);
+                try {
+                    store.ChangeInTurn([&] {
+                        store.SetDWord("HKEY_LOCAL_MACHINE\\Software\\Turns", "process " + std::to_string(i),
+                                       static_cast<uint32_t>(i));
+                        store.SetString("HKEY_LOCAL_MACHINE\\Software\\Turns", "last", std::to_string(i));
+                    });
+                } catch (...) {
+                    std::_Exit(1);
+                }
+                std::_Exit(0);
+            }
+            ASSERT_GT(child, 0);
+            children.push_back(child);
+        }
+        ::close(ready[0]);
+        ::usleep(50000);
+        ::close(ready[1]);
+        for (const pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        }
+        RegistryStore after(path);
+        for (int i = 0; i < kProcesses; ++i) {
+            const auto value = after.GetValue("HKEY_LOCAL_MACHINE\\Software\\Turns", "process " + std::to_string(i));
+            ASSERT_TRUE(value.has_value()) << i << "\n" << ReadAll(path);
+            EXPECT_EQ(value->dword, static_cast<uint32_t>(i));
+        }
     }
 }
