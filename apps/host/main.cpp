@@ -125,6 +125,8 @@ int main(int argc, char** argv)
     OpenClosedStandardDescriptors();
     StandardOutput output;
     std::cout.rdbuf(&output);
+    // A person at a terminal sees each line as it is printed (the replies of `send` one by one).
+    if (::isatty(STDOUT_FILENO)) std::cout.setf(std::ios::unitbuf);
     const int status = Main(argc, argv, output);
     std::cout.flush();
     std::cout.rdbuf(nullptr);
