@@ -103,9 +103,10 @@ private:
 // Exit status of a command whose standard output could not be written.
 constexpr int OutputNotWritten = 4;
 
-// Flushes the standard output and, when a write to it failed, says so on the error stream; the
-// status then tells it too, unless it tells a failure of its own (a usage error, or results
-// that could not be saved).
+// Flushes the standard output and, when a write to it failed, says so on the error stream. The
+// status then tells it in place of a success or of "not every test passed"; a status that tells
+// something else (a usage error, results that could not be saved, a run left by a signal or by
+// the end of its input, such as a closed terminal, which takes its output along) stays.
 int CheckedStatus(const std::string& command, StandardOutput& output, int status)
 {
     std::cout.flush();
@@ -113,7 +114,7 @@ int CheckedStatus(const std::string& command, StandardOutput& output, int status
     std::cerr << "zarvik-host: " << command << ": the standard output could not be written ("
               << std::strerror(output.Failure()) << "): what was printed there is missing or incomplete\n"
               << std::flush;
-    return status == 2 || status == 3 ? status : OutputNotWritten;
+    return status == 0 || status == 1 ? OutputNotWritten : status;
 }
 
 int Main(int argc, char** argv, StandardOutput& output);

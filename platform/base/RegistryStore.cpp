@@ -608,6 +608,7 @@ public:
             if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > deadline) {
                 ::close(mFd);
                 mFd = -1;
+                return;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }

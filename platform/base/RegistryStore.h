@@ -64,7 +64,7 @@ public:
     // (flock on a descriptor of the folder, which needs no file of its own and which anyone who
     // may read the folder can take), so that what another process saved meanwhile stays and
     // two processes that make the same changes at once do not undo each other's. A lock held
-    // by another for longer than TurnPatience is not waited for further: the changes are made
+    // by another for longer than TurnPatienceMs is not waited for further: the changes are made
     // without it, still saved in one piece.
     void ChangeInTurn(const std::function<void()>& changes);
     static constexpr int TurnPatienceMs = 5000;

@@ -418,15 +418,22 @@ TEST_F(RunCommand, AnOutputThatTakesNothingIsToldAndGivesStatus4)
             }
         }
     }
-    // Any command's output is checked so.
+    // Any command's output is checked so; a run left early (here by the end of its input, as when
+    // the terminal that was its output too closed) keeps the status that says how.
     const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
     mHost.SetStandardOutput(full);
     Outcome listing = Host({"catalogue"});
+    mHost.SetClosedDescriptors({0});
+    Outcome left = Host({"run", "--port", "1", "--device", "sim", "--operator", "person", "100"});
+    mHost.SetClosedDescriptors({});
     mHost.SetStandardOutput(-1);
     ::close(full);
     EXPECT_EQ(listing.status, 4) << listing.err;
     EXPECT_NE(listing.err.find("zarvik-host: catalogue: the standard output could not be written"), std::string::npos)
         << listing.err;
+    EXPECT_EQ(left.status, 130) << left.err;
+    EXPECT_NE(left.err.find("zarvik-host: run: the standard output could not be written"), std::string::npos)
+        << left.err;
 }
 
 // A port that the registry maps to the built-in analyzer is the built-in analyzer, with its
