@@ -322,8 +322,7 @@ TEST_F(RunCommand, AnotherUsersFilesAreCheckedAsTheSaveWouldMeetThem)
     ztesting::HostProgram colleague{"zarvik-run-colleague"};
     ASSERT_EQ(::chmod(colleague.Folder().c_str(), 0777), 0);
     colleague.SetLeadingArguments({"--registry", colleague.File("registry")});
-    if (const std::string why = colleague.StartAsUser(ztesting::OtherUser, ztesting::OtherUser, colleague.File("registry"));
-        !why.empty())
+    if (const std::string why = colleague.StartAsUser(ztesting::OtherUser, ztesting::OtherUser); !why.empty())
         GTEST_SKIP() << why;
     auto folderOf = [&](const std::string& name, mode_t mode) {
         const std::string folder = colleague.File(name);

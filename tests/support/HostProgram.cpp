@@ -2,7 +2,6 @@
 
 #include "support/WithoutPrivileges.h"
 
-#include "platform/base/RegistryStore.h"
 #include "plugin/CZARVIKSetup.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +10,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <signal.h>
 #include <spawn.h>
 #include <sstream>
@@ -121,46 +121,86 @@ long PeakMemoryKb(pid_t pid)
     return 0;
 }
 
-std::string HostProgram::StartAsUser(uid_t uid, gid_t gid, const std::string& registry)
-{
-    SetLauncher(AsUserLauncher(uid, gid));
-    const std::string catalogue = std::string(ZARVIK_RESOURCE_DIR "/") + zplugin::CZARVIKSetup::CatalogueFileName;
-    const std::string libraries = ZARVIK_LIBRARY_DIR;
-    auto unreachable = [&](const std::vector<std::string>& paths) -> std::string {
-        for (const auto& path : paths) {
-            if (RunAsUser(uid, gid, 022, [&] { return ::access(path.c_str(), R_OK) == 0 ? 0 : 1; }) != 0) return path;
-        }
-        return {};
-    };
-    if (unreachable({mProgram, libraries + "/libtelvoZarvik.so", catalogue}).empty()) return {};
+namespace {
 
-    // The copy: the program in bin/, its libraries in lib/ (found through LD_LIBRARY_PATH, which
-    // comes before the build's own run path), the catalogue in resources/. Hard links where the
-    // copy is on the build's file system, else copies.
-    mCopy = std::make_unique<TempFolder>("zarvik-program");
-    const std::filesystem::path copy = mCopy->Path();
-    std::error_code error;
-    auto place = [&](const std::filesystem::path& from, const std::filesystem::path& to) {
-        std::filesystem::create_directories(to.parent_path(), error);
-        std::filesystem::permissions(to.parent_path(), std::filesystem::perms(0755), error);
-        std::filesystem::create_hard_link(from, to, error);
-        if (error) std::filesystem::copy_file(from, to, error);
+// Runs a command line (found on the PATH) and gives its exit status, -1 when it cannot start.
+int RunCommandLine(std::vector<std::string> arguments)
+{
+    std::vector<char*> argv;
+    for (auto& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// Prepares the folder, in a mount namespace of its own, for the rest of the command line: the
+// folder that keeps the user out ($1) is covered by an empty one that every user may search, into
+// which each folder below it that leads on to what the user needs ($3 and on, up to "--") is
+// mounted again from where it was put aside ($2) first.
+constexpr const char* kOpenTheWay = R"(set -e
+closed=$1; aside=$2; shift 2
+for name; do
+    [ "$name" = -- ] && break
+    mkdir -p "$aside/$name"; mount --bind "$closed/$name" "$aside/$name"
+done
+mount -t tmpfs -o mode=0755 none "$closed"
+while [ "$1" != -- ]; do mkdir -p "$closed/$1"; mount --bind "$aside/$1" "$closed/$1"; shift; done
+shift
+exec "$@")";
+
+} // namespace
+
+std::string HostProgram::StartAsUser(uid_t uid, gid_t gid)
+{
+    const std::vector<std::string> needed = {mProgram, ZARVIK_LIBRARY_DIR "/libtelvoZarvik.so",
+                                             std::string(ZARVIK_RESOURCE_DIR "/") +
+                                                 zplugin::CZARVIKSetup::CatalogueFileName};
+    auto searchable = [&](const std::string& folder) {
+        return RunAsUser(uid, gid, 022, [&] { return ::access(folder.c_str(), X_OK) == 0 ? 0 : 1; }) == 0;
     };
-    std::filesystem::permissions(copy, std::filesystem::perms(0755), error);
-    place(mProgram, copy / "bin" / "zarvik-host");
-    for (const auto& entry : std::filesystem::directory_iterator(libraries, error)) {
-        if (entry.path().extension() == ".so") place(entry.path(), copy / "lib" / entry.path().filename());
+    // The highest folder on the way to each path that the user may not search, and the name
+    // below it that leads on.
+    std::string closed;
+    std::set<std::string> onward;
+    for (const auto& path : needed) {
+        const std::filesystem::path whole(path);
+        std::filesystem::path folder;
+        for (auto part = whole.begin(); part != whole.end() && std::next(part) != whole.end(); ++part) {
+            folder /= *part;
+            if (searchable(folder.string())) continue;
+            if (!closed.empty() && closed != folder.string())
+                return "user " + std::to_string(uid) + " may search neither " + closed + " nor " + folder.string();
+            closed = folder.string();
+            onward.insert(std::next(part)->string());
+            break;
+        }
     }
-    place(catalogue, copy / "resources" / zplugin::CZARVIKSetup::CatalogueFileName);
-    mProgram = (copy / "bin" / "zarvik-host").string();
-    mEnvironment = {"LD_LIBRARY_PATH=" + (copy / "lib").string()};
-    const std::string copiedCatalogue = (copy / "resources" / zplugin::CZARVIKSetup::CatalogueFileName).string();
-    plat::RegistryStore(registry).SetString(std::string("HKEY_LOCAL_MACHINE\\") + zplugin::CZARVIKSetup::RegistryKey,
-                                            zplugin::CZARVIKSetup::ValueConfiguration, copiedCatalogue);
-    // The runs register into that registry, as that user.
-    if (::chown(registry.c_str(), uid, gid) != 0) return "cannot give " + registry + " to user " + std::to_string(uid);
-    const std::string still = unreachable({mProgram, (copy / "lib" / "libtelvoZarvik.so").string(), copiedCatalogue});
-    return still.empty() ? std::string() : "user " + std::to_string(uid) + " cannot read " + still + ", even copied";
+    std::vector<std::string> launcher = AsUserLauncher(uid, gid);
+    if (!closed.empty()) {
+        // The superuser that runs the tests opens the way for each run alone, in a mount
+        // namespace of its own: the build stays where it is, with its own paths.
+        mWay = std::make_unique<TempFolder>("zarvik-way");
+        std::vector<std::string> opening{"unshare", "--mount", "sh", "-c", kOpenTheWay, "open-the-way", closed,
+                                         mWay->Path()};
+        opening.insert(opening.end(), onward.begin(), onward.end());
+        opening.push_back("--");
+        launcher.insert(launcher.begin(), opening.begin(), opening.end());
+    }
+    std::vector<std::string> check = launcher;
+    check.push_back("sh");
+    check.push_back("-c");
+    check.push_back(R"(for path; do [ -r "$path" ] || exit 1; done)");
+    check.push_back("check");
+    check.insert(check.end(), needed.begin(), needed.end());
+    if (RunCommandLine(check) != 0) {
+        return "user " + std::to_string(uid) + " cannot reach the built program, its libraries and its catalogue" +
+               (closed.empty() ? std::string() : " even past " + closed);
+    }
+    SetLauncher(std::move(launcher));
+    return {};
 }
 
 pid_t HostProgram::StartAttended(std::vector<std::string> arguments, Input input)
@@ -273,13 +313,10 @@ pid_t HostProgram::Spawn(std::vector<std::string> arguments, int input, const st
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string entry(*e);
-        bool replaced = entry.rfind("ZARVIK_REGISTRY=", 0) == 0 || entry.rfind("TMPDIR=", 0) == 0;
-        for (const auto& added : mEnvironment) replaced = replaced || entry.rfind(added.substr(0, added.find('=') + 1), 0) == 0;
-        if (!replaced) env.push_back(entry);
+        if (entry.rfind("ZARVIK_REGISTRY=", 0) != 0 && entry.rfind("TMPDIR=", 0) != 0) env.push_back(entry);
     }
     env.push_back("ZARVIK_REGISTRY=" + mEnvironmentRegistry);
     env.push_back("TMPDIR=" + Folder());
-    env.insert(env.end(), mEnvironment.begin(), mEnvironment.end());
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);

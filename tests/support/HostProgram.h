@@ -63,12 +63,13 @@ public:
     // (found on the PATH), such as "unshare --pid --fork"; none when empty.
     void SetLauncher(std::vector<std::string> launcher) { mLauncher = std::move(launcher); }
     // Makes each later run start as the user, with the group given and SharedGroup as its other
-    // one (AsUserLauncher; only the superuser can). When that user cannot reach the built
-    // program, its libraries or the shipped catalogue (a build inside a folder that only its
-    // owner may enter, as `mktemp -d` makes one), the runs start from a copy of them in a folder
-    // of this object's own that every user may read, and the registry file given names the
-    // copy's catalogue. Gives why the user cannot run the program even so, else an empty text.
-    std::string StartAsUser(uid_t uid, gid_t gid, const std::string& registry);
+    // one (AsUserLauncher; only the superuser can). When a folder on the way to the built
+    // program, its libraries or its resources keeps that user out (a build inside a folder that
+    // only its owner may enter, as `mktemp -d` makes one), each run starts in a mount namespace
+    // of its own in which that folder is replaced by an open one that leads only on to them, so
+    // that the build keeps its own paths. Gives why the user cannot reach them even so (the test
+    // then skips), else an empty text.
+    std::string StartAsUser(uid_t uid, gid_t gid);
     // Descriptors (of 0, 1 and 2) that each later run starts with closed, as `<&-` leaves them;
     // a closed 1 or 2 is not written to the folder's file.
     void SetClosedDescriptors(std::vector<int> closed) { mClosed = std::move(closed); }
@@ -129,8 +130,7 @@ private:
     std::vector<std::string> mLauncher;
     std::vector<int> mClosed;
     int mOutput = -1;
-    std::vector<std::string> mEnvironment; // entries added to each run's environment
-    std::unique_ptr<TempFolder> mCopy;     // the copy of the program that StartAsUser made
+    std::unique_ptr<TempFolder> mWay; // where StartAsUser's runs put aside what leads to the build
     int mInput = -1; // the attended run's standard input: the pipe's write end, or the terminal's master
     bool mTerminal = false;
 };
