@@ -12,7 +12,8 @@ namespace {
 int Probe(zhost::CommandContext& context)
 {
     const zhost::LinkArguments arguments = zhost::ParseLinkArguments(context.args, false);
-    zhost::PrepareLink(arguments);
+    // The port is this command's from its check to its end.
+    const auto hold = zhost::PrepareLink(arguments);
     plat::PortRefusalWatch refusals;
     auto query = zhost::CreateLinkObjectAs<host::ITelvoMLCQuery>(vti::CLSID_CZarvikQuery);
     if (!query) throw plat::ComError(plat::rt::ObjectLacksMember, "zarvik-host", "the query object lacks its interface");

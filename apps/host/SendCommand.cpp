@@ -15,7 +15,8 @@ constexpr int kLinkLost = 3;
 int Send(zhost::CommandContext& context)
 {
     const zhost::LinkArguments arguments = zhost::ParseLinkArguments(context.args, true);
-    zhost::PrepareLink(arguments);
+    // The port is this command's from its check to its end.
+    const auto hold = zhost::PrepareLink(arguments);
     zhost::MessagesTo messages(context.err);
     plat::PortRefusalWatch refusals;
 

@@ -4,20 +4,29 @@
 #include "support/HostProgram.h"
 #include "support/PtyPair.h"
 #include "support/SimProgram.h"
+#include "support/TempFolder.h"
+#include "support/WithoutPrivileges.h"
 
 #include "platform/base/RegistryStore.h"
 #include "platform/serial/PortMap.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <regex>
+#include <tuple>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -197,42 +206,122 @@ TEST_F(LinkCommands, APortThatAnotherProgramHoldsIsRefusedBeforeAnythingIsWritte
     EXPECT_EQ(mSim.ReadLine(300ms), "");
 }
 
-// Another program may take the port between the check and the channel's own open, or between
-// two tests of a run. The link takes the refused open for a line without an analyzer; the
-// command then says why, and ends with status 2 (a run after printing what it did). The test
-// takes the device's lock as soon as the command's check has closed the device again.
-TEST_F(LinkCommands, APortTakenAfterTheCheckIsToldAsInUse)
+// Exclusive mode that another program set on its line keeps out everyone but root. A root
+// zarvik-host asks the line for it, and one without privileges meets it in the open: either way
+// the command is refused at its check, before anything is written to the line, and the other
+// program's exclusive mode is left as that program set it.
+TEST_F(LinkCommands, AnotherProgramsExclusiveModeIsHonouredAndNeverCleared)
 {
-    const std::string out = mDir + "/results.xml";
-    for (const std::vector<std::string>& args :
-         std::vector<std::vector<std::string>>{{"send", "QDATA"}, {"run", "--operator", "auto", "--out", out, "100"}}) {
-        SCOPED_TRACE(args.front());
-        ztesting::PtyPair analyzer;
-        const int watch = ::inotify_init1(IN_CLOEXEC);
-        ASSERT_GE(watch, 0);
-        ASSERT_GE(::inotify_add_watch(watch, analyzer.SlavePath().c_str(), IN_CLOSE_WRITE), 0);
-        std::vector<std::string> command{args.front(), "--port", "5", "--device", analyzer.SlavePath()};
-        command.insert(command.end(), args.begin() + 1, args.end());
-        pid_t host = Start(command);
-        pollfd ready{watch, POLLIN, 0};
-        ASSERT_EQ(::poll(&ready, 1, 5000), 1) << "the command did not check the port";
-        const int holder = ::open(analyzer.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        ASSERT_GE(holder, 0);
-        ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
-        ::close(watch);
-
-        Outcome refused = Finish(host);
-        ::close(holder);
-        EXPECT_EQ(refused.status, 2) << refused.err;
-        EXPECT_TRUE(refused.err.ends_with("zarvik-host: " + args.front() + ": port 5 (" + analyzer.SlavePath() +
-                                          ") is in use by another program\n"))
-            << refused.err;
-        EXPECT_EQ(analyzer.ReceiveFor(50ms), "");
-        if (args.front() == "run") {
-            // What the run did is printed and saved as it ended: its test met no analyzer.
-            EXPECT_TRUE(refused.out.starts_with("100\tnot rated\n")) << refused.out;
-            EXPECT_TRUE(std::filesystem::exists(out));
+    ztesting::PtyPair analyzer;
+    const std::string path = analyzer.SlavePath();
+    // The other program: it opens the line, sets exclusive mode and keeps it.
+    const int other = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::ioctl(other, TIOCEXCL), 0);
+    const auto exclusive = [&] {
+        int set = -1;
+        ::ioctl(other, TIOCGEXCL, &set);
+        return set;
+    };
+    // A colleague without privileges, to whom the line is open by its permissions.
+    ztesting::HostProgram colleague{"zarvik-link-colleague"};
+    const bool colleagues = ztesting::CanSwitchUsers();
+    if (colleagues) {
+        ASSERT_EQ(::chmod(colleague.Folder().c_str(), 0777), 0);
+        ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+        colleague.SetLeadingArguments({"--registry", colleague.File("registry")});
+        colleague.SetLauncher(ztesting::AsUserLauncher(ztesting::OtherUser, ztesting::OtherUser));
+    }
+    for (const bool privileged : {true, false}) {
+        if (!privileged && !colleagues) continue;
+        const std::string out = (privileged ? mDir : colleague.Folder()) + "/results.xml";
+        for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+                 {"probe", "--port", "4", "--device", path},
+                 {"send", "--port", "4", "--device", path, "QDATA"},
+                 {"run", "--port", "4", "--device", path, "--operator", "auto", "--out", out, "100"}}) {
+            SCOPED_TRACE(args.front() + (privileged ? " as root" : " without privileges"));
+            Outcome refused = privileged ? Host(args) : colleague.Run(args);
+            EXPECT_EQ(refused.status, 2) << refused.err;
+            EXPECT_EQ(refused.out, "");
+            EXPECT_EQ(refused.err,
+                      "zarvik-host: " + args.front() + ": port 4 (" + path + ") is in use by another program\n");
+            EXPECT_EQ(analyzer.ReceiveFor(50ms), "");
+            EXPECT_EQ(exclusive(), 1);
         }
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+    ::ioctl(other, TIOCNXCL);
+    ::close(other);
+}
+
+// A program that guards a line only by a UUCP lock file. A live one (its PID as ten characters
+// and a newline) refuses the line, naming the device and the process, before anything is
+// written; a stale one is removed. While zarvik-host holds a line its own lock file says so, and
+// it is gone at the end, also when a signal ends the command (send has no handler of its own;
+// a run ends as it does on Ctrl-C), with the command's exclusive mode given up.
+TEST_F(LinkCommands, LockFilesAreHonouredKeptAndRemoved)
+{
+    const std::string path = StartSim({"--delay", "700", "--log"});
+    ASSERT_FALSE(path.empty()) << "zarvik-sim printed no path";
+    std::string name = path.substr(std::string("/dev/").size());
+    std::replace(name.begin(), name.end(), '/', '_');
+    // The runs keep their lock files in their folder.
+    const std::string lockFile = mHost.File("LCK.." + name);
+    const auto lockText = [](pid_t pid) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(pid));
+        return std::string(text);
+    };
+    const auto exclusive = [&] {
+        const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        int set = -1;
+        ::ioctl(fd, TIOCGEXCL, &set);
+        ::close(fd);
+        return set;
+    };
+
+    // This test's process is the live holder.
+    ztesting::WriteAll(lockFile, lockText(::getpid()));
+    const std::string out = mDir + "/results.xml";
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"probe", "--port", "4", "--device", path},
+             {"send", "--port", "4", "--device", path, "QDATA"},
+             {"run", "--port", "4", "--device", path, "--operator", "auto", "--out", out, "100"}}) {
+        SCOPED_TRACE(args.front());
+        Outcome refused = Host(args);
+        EXPECT_EQ(refused.status, 2) << refused.err;
+        EXPECT_EQ(refused.out, "");
+        EXPECT_EQ(refused.err, "zarvik-host: " + args.front() + ": port 4 (" + path +
+                                   ") is in use by another program (process " + std::to_string(::getpid()) +
+                                   " holds its lock file " + lockFile + ")\n");
+        EXPECT_EQ(ztesting::ReadAll(lockFile), lockText(::getpid()));
+    }
+    EXPECT_EQ(mSim.ReadLine(300ms), "");
+
+    // A stale one: its process is gone.
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    ztesting::WriteAll(lockFile, lockText(gone));
+    for (const auto& [command, signal, status] : std::vector<std::tuple<std::string, int, int>>{
+             {"send", 0, 0}, {"send", SIGTERM, 143}, {"send", SIGINT, 130}, {"send", SIGHUP, 129},
+             {"run", SIGTERM, 143}}) {
+        SCOPED_TRACE(command + " " + std::to_string(signal));
+        std::vector<std::string> args{command, "--port", "4", "--device", path};
+        if (command == "run") {
+            args.insert(args.end(), {"--operator", "auto", "100"});
+        } else {
+            args.push_back("QDATA");
+        }
+        const pid_t host = Start(args);
+        ASSERT_NE(mSim.ReadUntil("heard LOC", 5s).find("heard LOC"), std::string::npos);
+        EXPECT_EQ(ztesting::ReadAll(lockFile), lockText(host));
+        EXPECT_EQ(exclusive(), 1);
+        if (signal != 0) ::kill(host, signal);
+        Outcome held = mHost.Finish(host, 20s);
+        EXPECT_EQ(held.status, status) << held.err;
+        EXPECT_FALSE(std::filesystem::exists(lockFile));
+        EXPECT_EQ(exclusive(), 0);
     }
 }
 

@@ -186,15 +186,18 @@ pid_t HostProgram::StartOnTerminal(std::vector<std::string> arguments, const std
 
 pid_t HostProgram::Spawn(std::vector<std::string> arguments, int input, const std::string& terminalPath) const
 {
-    // The environment of this process, with its registry and its temporary folder replaced by
-    // the folder's, so that nothing a run leaves outlives the test.
+    // The environment of this process, with its registry, its temporary folder and its folder of
+    // port lock files replaced by the folder's, so that nothing a run leaves outlives the test.
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string entry(*e);
-        if (entry.rfind("ZARVIK_REGISTRY=", 0) != 0 && entry.rfind("TMPDIR=", 0) != 0) env.push_back(entry);
+        if (entry.rfind("ZARVIK_REGISTRY=", 0) != 0 && entry.rfind("TMPDIR=", 0) != 0 &&
+            entry.rfind("ZARVIK_LOCK_DIR=", 0) != 0)
+            env.push_back(entry);
     }
     env.push_back("ZARVIK_REGISTRY=" + mEnvironmentRegistry);
     env.push_back("TMPDIR=" + Folder());
+    env.push_back("ZARVIK_LOCK_DIR=" + Folder());
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -212,13 +215,21 @@ pid_t HostProgram::Spawn(std::vector<std::string> arguments, int input, const st
     posix_spawn_file_actions_init(&actions);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
+    // The signals that tests send start at their default action, whatever this process ignores
+    // (a suite run under nohup or as a background job ignores SIGHUP, or SIGINT and SIGQUIT).
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) sigaddset(&defaults, signal);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    short flags = POSIX_SPAWN_SETSIGDEF;
     if (!terminalPath.empty()) {
         // A session of its own, in which the terminal opened first becomes the controlling one.
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+        flags |= POSIX_SPAWN_SETSID;
         posix_spawn_file_actions_addopen(&actions, 0, terminalPath.c_str(), O_RDWR, 0);
     } else if (input >= 0) {
         posix_spawn_file_actions_adddup2(&actions, input, 0);
     }
+    posix_spawnattr_setflags(&attributes, flags);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     for (int fd : mClosed) posix_spawn_file_actions_addclose(&actions, fd);
