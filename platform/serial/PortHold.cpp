@@ -156,11 +156,14 @@ std::function<void(const std::string&)>& NoticeHandler()
     return handler;
 }
 
-void Notice(const std::string& text)
+// Tells, once a process, that the port is held without a lock file, and why.
+void NoLockFile(const std::string& why, int error)
 {
     static bool told = false;
     if (told) return;
     told = true;
+    const std::string text =
+        why + " (" + std::strerror(error) + "); programs that only keep lock files are not kept off the port";
     if (NoticeHandler()) {
         NoticeHandler()(text);
     } else {
@@ -263,8 +266,14 @@ void PortHold::SetNoticeHandler(std::function<void(const std::string&)> handler)
 
 PortHold::PortHold(std::string path, std::string key) : mPath(std::move(path)), mKey(std::move(key))
 {
-    SignalsHeld held;
-    mSlot = TakeSlot();
+    {
+        SignalsHeld held;
+        mSlot = TakeSlot();
+    }
+    // Caught from before anything is taken, so that no signal leaves a lock file behind.
+    Holds& holds = TheHolds();
+    std::lock_guard lock(holds.mutex);
+    if (holds.live++ == 0) CatchLeavingSignals(true);
 }
 
 std::shared_ptr<PortHold> PortHold::Take(const std::string& path)
@@ -282,13 +291,15 @@ std::shared_ptr<PortHold> PortHold::Take(const std::string& path)
     // process gone) is removed, and this program's own is made in its place.
     const std::string folder = LockFolder();
     const std::string file = folder + "/" + LockFileName(path);
-    for (int attempt = 0; attempt < 3 && hold->mLockFile.empty(); ++attempt) {
+    for (int attempt = 0; hold->mLockFile.empty(); ++attempt) {
+        // Made anew each time it was found stale: another program is taking the device now.
+        if (attempt == 3) throw PortInUseError(0, path, "its lock file " + file + " is being made");
         const pid_t holder = LockHolder(file);
         if (holder > 0) throw PortInUseError(0, path, "process " + std::to_string(holder) + " holds its lock file " + file);
         if (holder < 0) throw PortInUseError(0, path, "its lock file " + file + " cannot be read");
         if (::unlink(file.c_str()) != 0 && errno != ENOENT && errno != ENOTDIR) {
-            Notice("cannot remove the stale lock file " + file + " (" + std::strerror(errno) +
-                   "); programs that only keep lock files are not kept off the port");
+            const int error = errno;
+            NoLockFile("cannot remove the stale lock file " + file, error);
             break;
         }
         int fd = -1;
@@ -304,18 +315,19 @@ std::shared_ptr<PortHold> PortHold::Take(const std::string& path)
         }
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) {
-            Notice("cannot make a lock file in " + folder + " (" + std::strerror(errno) +
-                   "); programs that only keep lock files are not kept off the port");
+            const int error = errno;
+            NoLockFile("cannot make a lock file in " + folder, error);
             break;
         }
         // Readable by everyone, whatever the umask: other programs read who holds the line.
         ::fchmod(fd, 0644);
         const std::string pid = PidText();
-        const bool written = ::write(fd, pid.data(), pid.size()) == static_cast<ssize_t>(pid.size());
+        const ssize_t written = ::write(fd, pid.data(), pid.size());
+        // A short write is a full disk's.
+        const int error = written < 0 ? errno : ENOSPC;
         ::close(fd);
-        if (!written) {
-            Notice("cannot write the lock file " + file + " (" + std::strerror(errno) +
-                   "); programs that only keep lock files are not kept off the port");
+        if (written != static_cast<ssize_t>(pid.size())) {
+            NoLockFile("cannot write the lock file " + file, error);
             SignalsHeld held;
             ::unlink(file.c_str());
             hold->mLockFile.clear();
@@ -332,8 +344,6 @@ std::shared_ptr<PortHold> PortHold::Take(const std::string& path)
 
     std::lock_guard lock(holds.mutex);
     holds.byDevice[key] = hold;
-    hold->mCounted = true;
-    if (holds.live++ == 0) CatchLeavingSignals(true);
     return hold;
 }
 
@@ -351,7 +361,11 @@ void PortHold::OpenLine()
     if (mSlot >= 0) gSlots[mSlot].fd = fd;
     if (!::isatty(fd)) RaiseOpenFailure(ENOTTY, mPath);
     int exclusive = 0;
-    if (::ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0) throw PortInUseError(0, mPath);
+    if (::ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0) {
+        // Exclusive mode that this hold set on this very device and could not give up, as its
+        // descriptor had hung up, is its own still; any other is another program's.
+        if (!mExclusiveLeft || DeviceKey(mPath) != mKey) throw PortInUseError(0, mPath);
+    }
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) continue;
         if (errno == EWOULDBLOCK) throw PortInUseError(0, mPath);
@@ -364,7 +378,7 @@ void PortHold::CloseLine()
     if (mFd < 0) return;
     {
         SignalsHeld held;
-        if (mExclusive) ::ioctl(mFd, TIOCNXCL);
+        mExclusiveLeft = mExclusive && ::ioctl(mFd, TIOCNXCL) != 0;
         mExclusive = false;
         if (mSlot >= 0) {
             gSlots[mSlot].exclusive = 0;
@@ -387,6 +401,7 @@ int PortHold::OpenChannel()
         OpenLine();
         if (::ioctl(mFd, TIOCEXCL) != 0) RaiseOpenFailure(errno, mPath);
         mExclusive = true;
+        mExclusiveLeft = false;
         if (mSlot >= 0) gSlots[mSlot].exclusive = 1;
     }
     const int fd = ::fcntl(mFd, F_DUPFD_CLOEXEC, 0);
@@ -408,8 +423,7 @@ PortHold::~PortHold()
     std::lock_guard lock(holds.mutex);
     auto it = holds.byDevice.find(mKey);
     if (it != holds.byDevice.end() && it->second.expired()) holds.byDevice.erase(it);
-    // A hold that was refused was never counted.
-    if (mCounted && --holds.live == 0) CatchLeavingSignals(false);
+    if (--holds.live == 0) CatchLeavingSignals(false);
 }
 
 } // namespace plat

@@ -65,10 +65,11 @@ private:
     // Exclusive mode is the terminal's, not this descriptor's: it is given up only when this
     // hold set it.
     bool mExclusive = false;
+    // Set by this hold on a descriptor that hung up before it could be given up.
+    bool mExclusiveLeft = false;
     std::string mLockFile; // ours, "" when none was made
     int mSlot = -1;        // in the table that a signal's clean-up reads
     bool mChannelOpen = false;
-    bool mCounted = false; // among the live holds, for whom the leaving signals are caught
     std::string mKey; // which device, in the process's table of holds
 };
 

@@ -206,6 +206,36 @@ TEST_F(LinkCommands, APortThatAnotherProgramHoldsIsRefusedBeforeAnythingIsWritte
     EXPECT_EQ(mSim.ReadLine(300ms), "");
 }
 
+// A command holds its port from its check to its end: the device is first closed when the
+// command is done, and a program that takes the port then finds the command ended as it would
+// have without it. (Closed after the check, another program would take the port before the
+// command's channel opens.)
+TEST_F(LinkCommands, APortIsHeldFromTheCheckToTheEnd)
+{
+    const std::string path = StartSim({"--delay", "1"});
+    ASSERT_FALSE(path.empty()) << "zarvik-sim printed no path";
+    for (const auto& [args, out] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"probe", "--port", "5", "--device", path}, "found ZARVIK\n"},
+             {{"send", "--port", "5", "--device", path, "QDATA"}, "QDATA\t\"NODATA\\r\\n\"\n"}}) {
+        SCOPED_TRACE(args.front());
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(::inotify_add_watch(watch, path.c_str(), IN_CLOSE_WRITE), 0);
+        pid_t host = Start(args);
+        pollfd closed{watch, POLLIN, 0};
+        ASSERT_EQ(::poll(&closed, 1, 10000), 1) << "the command never closed the device";
+        ::close(watch);
+        const int holder = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(holder, 0);
+        EXPECT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+        Outcome done = Finish(host);
+        ::close(holder);
+        EXPECT_EQ(done.status, 0) << done.err;
+        EXPECT_EQ(done.out, out);
+        EXPECT_EQ(done.err, "");
+    }
+}
+
 // Exclusive mode that another program set on its line keeps out everyone but root. A root
 // zarvik-host asks the line for it, and one without privileges meets it in the open: either way
 // the command is refused at its check, before anything is written to the line, and the other
@@ -322,6 +352,9 @@ TEST_F(LinkCommands, LockFilesAreHonouredKeptAndRemoved)
         EXPECT_EQ(held.status, status) << held.err;
         EXPECT_FALSE(std::filesystem::exists(lockFile));
         EXPECT_EQ(exclusive(), 0);
+        // What the analyzer heard of this command is past.
+        while (mSim.ReadLine(300ms).ends_with("\n")) {
+        }
     }
 }
 

@@ -324,6 +324,37 @@ TEST_F(TermiosPort, AHoldKeepsTheLineBetweenItsChannels)
     expectHeld(false);
 }
 
+// A line that hangs up while it is held (an adapter pulled out and put back between two tests)
+// is opened again by the next channel, with the same checks, and is held as before.
+TEST_F(TermiosPort, AHungUpLineIsOpenedAgainByTheNextChannel)
+{
+    auto hold = plat::SerialPort::Hold(21);
+    ASSERT_NE(hold, nullptr);
+    port->SetPortOpen(true);
+    port->SetPortOpen(false);
+    const int line = ::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(line, 0);
+    // Hanging up a terminal takes the superuser.
+    const bool hungUp = ::ioctl(line, TIOCVHANGUP) == 0;
+    ::close(line);
+    if (!hungUp) GTEST_SKIP() << "the line cannot be hung up here";
+
+    port->SetPortOpen(true);
+    EXPECT_EQ(port->StatusText(), "Connected");
+    port->SetOutput("LOC\r");
+    EXPECT_EQ(pty.ReceiveLine("\r"), "LOC\r");
+    pty.Send("OK\r\n");
+    ASSERT_TRUE(WaitForCount(4));
+    EXPECT_EQ(port->Input(), "OK\r\n");
+    port->SetPortOpen(false);
+    EXPECT_FALSE(Lockable(pty.SlavePath()));
+    EXPECT_EQ(ExclusiveMode(pty.SlavePath()), 1);
+    EXPECT_EQ(ztesting::ReadAll(LockFile()), LockText(::getpid()));
+    hold.reset();
+    EXPECT_TRUE(Lockable(pty.SlavePath()));
+    EXPECT_EQ(ExclusiveMode(pty.SlavePath()), 0);
+}
+
 // The lock files of programs that keep only the UUCP convention, as they may find them: one of a
 // live process (its PID as ten characters and a newline, or written plainly) refuses the device
 // and is left as it is; one whose process is gone, or that holds no PID, or this process's own
