@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <tuple>
 
@@ -55,6 +56,28 @@ protected:
         if (!line.ends_with("\n")) return {};
         line.pop_back();
         return line;
+    }
+
+    // Runs probe, send and run on port 4, which leads to the device: each must be refused before
+    // it writes anything, in the line that names the port and the device, and after it what tells
+    // the holder (says); `after` checks what each left behind.
+    static void ExpectEachRefused(const ztesting::HostProgram& program, const std::string& path,
+                                  const std::string& says = "", const std::function<void()>& after = {})
+    {
+        const std::string out = program.Folder() + "/results.xml";
+        for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+                 {"probe", "--port", "4", "--device", path},
+                 {"send", "--port", "4", "--device", path, "ENERGYMODE"},
+                 {"run", "--port", "4", "--device", path, "--operator", "auto", "--out", out, "100"}}) {
+            SCOPED_TRACE(args.front());
+            Outcome refused = program.Run(args);
+            EXPECT_EQ(refused.status, 2) << refused.err;
+            EXPECT_EQ(refused.out, "");
+            EXPECT_EQ(refused.err, "zarvik-host: " + args.front() + ": port 4 (" + path +
+                                       ") is in use by another program" + says + "\n");
+            if (after) after();
+        }
+        EXPECT_FALSE(std::filesystem::exists(out));
     }
 
     // A line on the simulator's standard input: the device under test acts.
@@ -183,19 +206,7 @@ TEST_F(LinkCommands, APortThatAnotherProgramHoldsIsRefusedBeforeAnythingIsWritte
     pid_t holder = Start({"send", "--port", "7", "--device", path, "QDATA"});
     ASSERT_EQ(mSim.ReadLine(5s), "heard LOC\n") << "the first program wrote no link check";
 
-    const std::string line = "port 4 (" + path + ") is in use by another program\n";
-    const std::string out = mDir + "/results.xml";
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"probe", "--port", "4", "--device", path},
-             {"send", "--port", "4", "--device", path, "ENERGYMODE"},
-             {"run", "--port", "4", "--device", path, "--operator", "auto", "--out", out, "100"}}) {
-        SCOPED_TRACE(args.front());
-        Outcome refused = Host(args);
-        EXPECT_EQ(refused.status, 2) << refused.err;
-        EXPECT_EQ(refused.out, "");
-        EXPECT_EQ(refused.err, "zarvik-host: " + args.front() + ": " + line);
-    }
-    EXPECT_FALSE(std::filesystem::exists(out));
+    ExpectEachRefused(mHost, path);
 
     Outcome held = Finish(holder);
     EXPECT_EQ(held.status, 0) << held.err;
@@ -264,21 +275,11 @@ TEST_F(LinkCommands, AnotherProgramsExclusiveModeIsHonouredAndNeverCleared)
     }
     for (const bool privileged : {true, false}) {
         if (!privileged && !colleagues) continue;
-        const std::string out = (privileged ? mDir : colleague.Folder()) + "/results.xml";
-        for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-                 {"probe", "--port", "4", "--device", path},
-                 {"send", "--port", "4", "--device", path, "QDATA"},
-                 {"run", "--port", "4", "--device", path, "--operator", "auto", "--out", out, "100"}}) {
-            SCOPED_TRACE(args.front() + (privileged ? " as root" : " without privileges"));
-            Outcome refused = privileged ? Host(args) : colleague.Run(args);
-            EXPECT_EQ(refused.status, 2) << refused.err;
-            EXPECT_EQ(refused.out, "");
-            EXPECT_EQ(refused.err,
-                      "zarvik-host: " + args.front() + ": port 4 (" + path + ") is in use by another program\n");
+        SCOPED_TRACE(privileged ? "as root" : "without privileges");
+        ExpectEachRefused(privileged ? mHost : colleague, path, "", [&] {
             EXPECT_EQ(analyzer.ReceiveFor(50ms), "");
             EXPECT_EQ(exclusive(), 1);
-        }
-        EXPECT_FALSE(std::filesystem::exists(out));
+        });
     }
     ::ioctl(other, TIOCNXCL);
     ::close(other);
@@ -312,20 +313,9 @@ TEST_F(LinkCommands, LockFilesAreHonouredKeptAndRemoved)
 
     // This test's process is the live holder.
     ztesting::WriteAll(lockFile, lockText(::getpid()));
-    const std::string out = mDir + "/results.xml";
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"probe", "--port", "4", "--device", path},
-             {"send", "--port", "4", "--device", path, "QDATA"},
-             {"run", "--port", "4", "--device", path, "--operator", "auto", "--out", out, "100"}}) {
-        SCOPED_TRACE(args.front());
-        Outcome refused = Host(args);
-        EXPECT_EQ(refused.status, 2) << refused.err;
-        EXPECT_EQ(refused.out, "");
-        EXPECT_EQ(refused.err, "zarvik-host: " + args.front() + ": port 4 (" + path +
-                                   ") is in use by another program (process " + std::to_string(::getpid()) +
-                                   " holds its lock file " + lockFile + ")\n");
-        EXPECT_EQ(ztesting::ReadAll(lockFile), lockText(::getpid()));
-    }
+    ExpectEachRefused(mHost, path,
+                      " (process " + std::to_string(::getpid()) + " holds its lock file " + lockFile + ")",
+                      [&] { EXPECT_EQ(ztesting::ReadAll(lockFile), lockText(::getpid())); });
     EXPECT_EQ(mSim.ReadLine(300ms), "");
 
     // A stale one: its process is gone.

@@ -116,6 +116,16 @@ protected:
 
     std::string LockFile() const { return LockFileOf(locks.Path(), pty.SlavePath()); }
 
+    // The port writes a line and reads the answer that the device sends.
+    void ExpectAnExchange()
+    {
+        port->SetOutput("LOC\r");
+        EXPECT_EQ(pty.ReceiveLine("\r"), "LOC\r");
+        pty.Send("OK\r\n");
+        ASSERT_TRUE(WaitForCount(4));
+        EXPECT_EQ(port->Input(), "OK\r\n");
+    }
+
     bool WaitForCount(size_t count)
     {
         return ztesting::PtyPair::PumpUntil([&] { return port->InBufferCount() >= count; });
@@ -307,11 +317,7 @@ TEST_F(TermiosPort, AHoldKeepsTheLineBetweenItsChannels)
         pty.Send("between channels");
         port->SetPortOpen(true);
         expectHeld(true);
-        port->SetOutput("LOC\r");
-        EXPECT_EQ(pty.ReceiveLine("\r"), "LOC\r");
-        pty.Send("OK\r\n");
-        ASSERT_TRUE(WaitForCount(4));
-        EXPECT_EQ(port->Input(), "OK\r\n");
+        ExpectAnExchange();
         port->SetPortOpen(false);
         expectHeld(true);
     }
@@ -341,11 +347,7 @@ TEST_F(TermiosPort, AHungUpLineIsOpenedAgainByTheNextChannel)
 
     port->SetPortOpen(true);
     EXPECT_EQ(port->StatusText(), "Connected");
-    port->SetOutput("LOC\r");
-    EXPECT_EQ(pty.ReceiveLine("\r"), "LOC\r");
-    pty.Send("OK\r\n");
-    ASSERT_TRUE(WaitForCount(4));
-    EXPECT_EQ(port->Input(), "OK\r\n");
+    ExpectAnExchange();
     port->SetPortOpen(false);
     EXPECT_FALSE(Lockable(pty.SlavePath()));
     EXPECT_EQ(ExclusiveMode(pty.SlavePath()), 1);
