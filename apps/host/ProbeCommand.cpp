@@ -22,7 +22,8 @@ int Probe(zhost::CommandContext& context)
         context.out << "found " << record.mtiType << '\n';
         return 0;
     }
-    // Not found because another program took the port after the check: that is told instead.
+    // Not found because another program took the port after all (the line hung up and came back
+    // to it): that is told instead.
     zhost::RaiseRefusal(refusals);
     context.out << "not found\n";
     return 1;

@@ -22,7 +22,8 @@ int Send(zhost::CommandContext& context)
 
     auto instrument = zhost::OpenInstrument(arguments.port);
     if (!instrument) {
-        // Another program took the port after the check: that is told instead.
+        // Another program took the port after all (the line hung up and came back to it): that
+        // is told instead.
         zhost::RaiseRefusal(refusals);
         context.err << "zarvik-host: send: no analyzer answered on port " << arguments.port << '\n';
         return kNoAnalyzer;
