@@ -348,6 +348,22 @@ TEST_F(LinkCommands, LockFilesAreHonouredKeptAndRemoved)
     }
 }
 
+// Where the lock folder cannot be written, the command says so once, in one line, and holds the
+// port by its lock and exclusive mode alone.
+TEST_F(LinkCommands, ALockFolderThatCannotBeWrittenIsToldOnce)
+{
+    const std::string path = StartSim({"--delay", "1"});
+    ASSERT_FALSE(path.empty()) << "zarvik-sim printed no path";
+    const std::string missing = mDir + "/missing";
+    mHost.SetLauncher({"env", "ZARVIK_LOCK_DIR=" + missing});
+    Outcome send = Host({"send", "--port", "4", "--device", path, "QDATA", "QDATA"});
+    EXPECT_EQ(send.status, 0) << send.err;
+    EXPECT_EQ(send.out, "QDATA\t\"NODATA\\r\\n\"\nQDATA\t\"NODATA\\r\\n\"\n");
+    EXPECT_EQ(send.err, "zarvik-host: send: cannot make a lock file in " + missing +
+                            " (No such file or directory); programs that only keep lock files are not kept off "
+                            "the port\n");
+}
+
 TEST_F(LinkCommands, Usage)
 {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
