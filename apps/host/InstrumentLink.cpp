@@ -79,11 +79,11 @@ LinkArguments ParseLinkArguments(const std::vector<std::string>& args, bool take
     return arguments;
 }
 
-void PrepareLink(const LinkArguments& arguments)
+std::shared_ptr<plat::PortHold> PrepareLink(const LinkArguments& arguments)
 {
     if (arguments.device) CheckDevicePath(*arguments.device);
     if (arguments.device) plat::PortMap::SetOverride(arguments.port, *arguments.device);
-    plat::SerialPort::CheckFree(arguments.port);
+    return plat::SerialPort::Hold(arguments.port);
 }
 
 void RaiseRefusal(const plat::PortRefusalWatch& watch)

@@ -29,10 +29,11 @@ struct LinkArguments {
 LinkArguments ParseLinkArguments(const std::vector<std::string>& args, bool takesWords);
 
 // Maps the given device (a path, or "sim" for the built-in simulated analyzer) to the port for
-// this run; a device path that does not exist or is not a character device is a UsageError. A
-// port that another program holds raises plat::PortInUseError before anything is written to
-// it; the program tells it in one line and ends with status 2.
-void PrepareLink(const LinkArguments& arguments);
+// this run, and takes hold of the port for the command until the hold given ends; a device path
+// that does not exist or is not a character device is a UsageError. A port that another program
+// holds raises plat::PortInUseError before anything is written to it; the program tells it in
+// one line and ends with status 2.
+[[nodiscard]] std::shared_ptr<plat::PortHold> PrepareLink(const LinkArguments& arguments);
 
 // Raises the first refusal the watch heard (plat::PortInUseError): an open of the command's
 // link met a port that another program held, which the link itself takes for a line without

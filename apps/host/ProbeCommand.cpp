@@ -12,7 +12,8 @@ namespace {
 int Probe(zhost::CommandContext& context)
 {
     const zhost::LinkArguments arguments = zhost::ParseLinkArguments(context.args, false);
-    zhost::PrepareLink(arguments);
+    // The port is this command's from its check to its end.
+    const auto hold = zhost::PrepareLink(arguments);
     plat::PortRefusalWatch refusals;
     auto query = zhost::CreateLinkObjectAs<host::ITelvoMLCQuery>(vti::CLSID_CZarvikQuery);
     if (!query) throw plat::ComError(plat::rt::ObjectLacksMember, "zarvik-host", "the query object lacks its interface");
@@ -21,7 +22,8 @@ int Probe(zhost::CommandContext& context)
         context.out << "found " << record.mtiType << '\n';
         return 0;
     }
-    // Not found because another program took the port after the check: that is told instead.
+    // Not found because another program took the port after all (the line hung up and came back
+    // to it): that is told instead.
     zhost::RaiseRefusal(refusals);
     context.out << "not found\n";
     return 1;

@@ -9,9 +9,10 @@ int Run(zhost::CommandContext& context)
     const zhost::RunArguments arguments = zhost::ParseRunArguments(context.args);
     plat::PortRefusalWatch refusals;
     const int status = zhost::RunTests(arguments, context);
-    // A port held by another program when the run begins ends it before its first test. One
-    // taken between two tests refuses the channel of the test after: the run ends as it does,
-    // printed and saved, and then says why the port was refused.
+    // A port held by another program when the run begins ends it before its first test. The run
+    // holds it from then on; should the line hang up between two tests and another program take
+    // it meanwhile, the channel of the test after is refused: the run ends as it does, printed
+    // and saved, and then says why the port was refused.
     if (status == zhost::RunAllPassed || status == zhost::RunNotAllPassed) zhost::RaiseRefusal(refusals);
     return status;
 }

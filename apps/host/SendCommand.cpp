@@ -15,13 +15,15 @@ constexpr int kLinkLost = 3;
 int Send(zhost::CommandContext& context)
 {
     const zhost::LinkArguments arguments = zhost::ParseLinkArguments(context.args, true);
-    zhost::PrepareLink(arguments);
+    // The port is this command's from its check to its end.
+    const auto hold = zhost::PrepareLink(arguments);
     zhost::MessagesTo messages(context.err);
     plat::PortRefusalWatch refusals;
 
     auto instrument = zhost::OpenInstrument(arguments.port);
     if (!instrument) {
-        // Another program took the port after the check: that is told instead.
+        // Another program took the port after all (the line hung up and came back to it): that
+        // is told instead.
         zhost::RaiseRefusal(refusals);
         context.err << "zarvik-host: send: no analyzer answered on port " << arguments.port << '\n';
         return kNoAnalyzer;

@@ -626,7 +626,9 @@ int RunTests(const RunArguments& arguments, CommandContext& context, std::shared
     // From here until the results are saved no ending signal kills the process.
     InterruptWatch interrupts;
     if (arguments.device) plat::PortMap::SetOverride(arguments.port, *arguments.device);
-    plat::SerialPort::CheckFree(arguments.port);
+    // The port is the run's from here to its end, between its tests too; the hold ends before
+    // the signals are let go.
+    const auto portHold = plat::SerialPort::Hold(arguments.port);
     host::HostMtiSettings::SetPortOverride(kModuleKey, arguments.port);
     // Where the port leads decides, not how it was named: a port the registry maps to "sim" is
     // the built-in analyzer as much as --device sim is.

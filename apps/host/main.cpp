@@ -8,6 +8,7 @@
 
 #include "platform/base/ComError.h"
 #include "platform/base/RegistryStore.h"
+#include "platform/serial/PortHold.h"
 #include "platform/serial/SerialErrors.h"
 
 #include <cerrno>
@@ -170,6 +171,11 @@ int Main(int argc, char** argv, StandardOutput& output)
     const zhost::Command* command = zhost::CommandTable::Instance().Find(words[next]);
     if (!command) return UsageFailure("unknown command '" + words[next] + "'");
 
+    // A port held without a lock file (the lock folder cannot be written) is told once, in the
+    // program's own words.
+    plat::PortHold::SetNoticeHandler([command](const std::string& text) {
+        std::cerr << "zarvik-host: " << command->name << ": " << text << '\n' << std::flush;
+    });
     zhost::CommandContext context{{words.begin() + static_cast<std::ptrdiff_t>(next) + 1, words.end()}, std::cout, std::cerr};
     try {
         return CheckedStatus(command->name, output, command->run(context));

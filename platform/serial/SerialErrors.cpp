@@ -12,18 +12,18 @@ SerialOpenError::SerialOpenError(const OpenFailure& failure, const std::string& 
 
 namespace {
 
-std::string InUseText(int port, const std::string& device)
+std::string InUseText(int port, const std::string& device, const std::string& holder)
 {
-    const std::string held = " is in use by another program";
+    const std::string held = " is in use by another program" + (holder.empty() ? "" : " (" + holder + ")");
     if (port <= 0) return device + held;
     return "port " + std::to_string(port) + " (" + device + ")" + held;
 }
 
 } // namespace
 
-PortInUseError::PortInUseError(int port, std::string device)
-    : SerialOpenError(serr::DeviceUnavailable, serr::StatusUnavailable, InUseText(port, device)), mPort(port),
-      mDevice(std::move(device))
+PortInUseError::PortInUseError(int port, std::string device, std::string holder)
+    : SerialOpenError(serr::DeviceUnavailable, serr::StatusUnavailable, InUseText(port, device, holder)), mPort(port),
+      mDevice(std::move(device)), mHolder(std::move(holder))
 {
 }
 

@@ -56,18 +56,23 @@ private:
 // An open refused because another program holds the device: nothing was written to it. Two
 // programs on one line would take each other's answers, and nothing in a reply tells whose it
 // is. The description is the line that tells the person so: "port 1 (/dev/ttyS0) is in use by
-// another program" (without the port when the opener knows none). Number and status are those
-// of a busy device.
+// another program" (without the port when the opener knows none), and after it in brackets what
+// tells who holds it, when that is known ("process 1234 holds its lock file /run/lock/LCK..ttyS0").
+// Number and status are those of a busy device.
 class PortInUseError : public SerialOpenError {
 public:
-    PortInUseError(int port, std::string device);
+    PortInUseError(int port, std::string device, std::string holder = {});
 
     int Port() const noexcept { return mPort; }
     const std::string& Device() const noexcept { return mDevice; }
+    const std::string& Holder() const noexcept { return mHolder; }
+    // The same refusal told for the port that leads to the device.
+    PortInUseError ForPort(int port) const { return PortInUseError(port, mDevice, mHolder); }
 
 private:
     int mPort;
     std::string mDevice;
+    std::string mHolder;
 };
 
 // Classifies the errno of a failed open(2), ioctl(2) or tcsetattr(3) of a device.

@@ -4,6 +4,7 @@
 #include "platform/loop/EventLoop.h"
 #include "platform/serial/InProcessDevices.h"
 #include "platform/serial/InProcessLine.h"
+#include "platform/serial/PortHold.h"
 #include "platform/serial/PortMap.h"
 #include "platform/serial/SerialErrors.h"
 #include "platform/serial/TermiosDevice.h"
@@ -88,7 +89,7 @@ std::shared_ptr<SerialDevice> SerialPort::OpenDevice()
         try {
             return TermiosDevice::Open(target.name, mSettings);
         } catch (const PortInUseError& error) {
-            throw PortInUseError(mPort, error.Device());
+            throw error.ForPort(mPort);
         }
     case PortMap::Target::Kind::None:
         break;
@@ -97,21 +98,32 @@ std::shared_ptr<SerialDevice> SerialPort::OpenDevice()
                           "Device unavailable (port " + std::to_string(mPort) + " is mapped to no device)");
 }
 
-void SerialPort::CheckFree(int port)
+std::shared_ptr<PortHold> SerialPort::Hold(int port)
 {
     PortMap::Target target;
     try {
         target = PortMap::Resolve(port);
     } catch (const ComError&) {
         // An unreadable port map is the open's to report.
-        return;
+        return nullptr;
     }
-    if (target.kind != PortMap::Target::Kind::Path) return;
+    if (target.kind != PortMap::Target::Kind::Path) return nullptr;
+    std::shared_ptr<PortHold> hold;
     try {
-        TermiosDevice::CheckFree(target.name);
+        hold = PortHold::Take(target.name);
     } catch (const PortInUseError& error) {
-        throw PortInUseError(port, error.Device());
+        throw error.ForPort(port);
+    } catch (const SerialOpenError&) {
+        // Any other failure is the open's to report.
+        return nullptr;
     }
+    if (hold->ChannelOpen()) throw PortInUseError(port, target.name);
+    return hold;
+}
+
+void SerialPort::CheckFree(int port)
+{
+    [[maybe_unused]] const auto hold = Hold(port);
 }
 
 namespace {

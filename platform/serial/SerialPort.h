@@ -12,6 +12,7 @@
 namespace plat {
 
 class EventLoop;
+class PortHold;
 class SerialDevice;
 
 // The serial port object: the members through which the link protocol engine and the
@@ -73,9 +74,14 @@ public:
     void DiscardInput();
     void DiscardOutput();
 
-    // Raises PortInUseError when the device that the port leads to is held by another program
-    // now, without opening the port: nothing is written and the line is left as it is. A port
-    // that leads to no device, or to one that cannot be opened, passes (its open tells).
+    // Takes hold of the device that the port leads to for this process, until the hold given
+    // ends: from then on every other program is refused the device, between the port's opens
+    // too, which share the hold (see PortHold). Raises PortInUseError when another program holds
+    // the device now, or a port of this process has it open, without opening the port: nothing
+    // is written and the line is left as it is. A port that leads to no device, or to one that
+    // cannot be opened, gives no hold (its open tells).
+    [[nodiscard]] static std::shared_ptr<PortHold> Hold(int port);
+    // Raises as Hold does, and holds nothing.
     static void CheckFree(int port);
 
     // Called on a turn of the event loop after characters have arrived. The handler may use

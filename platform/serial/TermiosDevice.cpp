@@ -1,13 +1,13 @@
 #include "platform/serial/TermiosDevice.h"
 
 #include "platform/base/ComError.h"
+#include "platform/serial/PortHold.h"
 #include "platform/serial/SerialErrors.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -51,63 +51,21 @@ speed_t SpeedOf(int baud)
     throw SerialOpenError(ClassifyOpenErrno(error), path);
 }
 
-int OpenDescriptor(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    // A terminal that another program put to exclusive use refuses anyone without privileges.
-    if (fd < 0 && errno == EBUSY) throw PortInUseError(0, path);
-    if (fd < 0) RaiseOpenFailure(errno, path);
-    return fd;
-}
-
-// Takes the device's advisory lock; false when another open of it holds the lock.
-bool Lock(int fd, const std::string& path)
-{
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EINTR) continue;
-        if (errno == EWOULDBLOCK) return false;
-        RaiseOpenFailure(errno, path);
-    }
-    return true;
-}
-
 } // namespace
 
 std::unique_ptr<TermiosDevice> TermiosDevice::Open(const std::string& path, const LineSettings& settings)
 {
-    const int fd = OpenDescriptor(path);
-    std::unique_ptr<TermiosDevice> device(new TermiosDevice(fd, path));
-    if (!::isatty(fd)) RaiseOpenFailure(ENOTTY, path);
-    // One program on a line: the lock is held for as long as the device is open, and a second
-    // program (root included, whom exclusive use does not keep out) is refused before it has
-    // changed or written anything.
-    if (!Lock(fd, path)) throw PortInUseError(0, path);
-    // Exclusive use besides: a second open of the device by anyone without privileges fails
-    // with EBUSY, whether or not that program takes the lock.
-    if (::ioctl(fd, TIOCEXCL) != 0) RaiseOpenFailure(errno, path);
-    device->mExclusive = true;
+    // The command's hold when it took one for its whole run, else one for this channel alone.
+    std::shared_ptr<PortHold> hold = PortHold::Take(path);
+    const int fd = hold->OpenChannel();
+    std::unique_ptr<TermiosDevice> device(new TermiosDevice(hold, fd));
     device->Apply(settings, true);
     ::tcflush(fd, TCIOFLUSH);
     return device;
 }
 
-void TermiosDevice::CheckFree(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0 && errno == EBUSY) throw PortInUseError(0, path);
-    // Any other failure is the open's to report.
-    if (fd < 0) return;
-    bool free = true;
-    try {
-        free = Lock(fd, path);
-    } catch (const ComError&) {
-    }
-    // Closing gives the lock back at once.
-    ::close(fd);
-    if (!free) throw PortInUseError(0, path);
-}
-
-TermiosDevice::TermiosDevice(int fd, std::string path) : mFd(fd), mPath(std::move(path))
+TermiosDevice::TermiosDevice(std::shared_ptr<PortHold> hold, int fd)
+    : mFd(fd), mPath(hold->Path()), mHold(std::move(hold))
 {
     Loop();
     mLoop = CurrentLoopPtr();
@@ -284,13 +242,11 @@ void TermiosDevice::Close()
     mReadWatch.Stop();
     StopWriteWatch();
     mPending.clear();
-    // Give up exclusive use before closing: a device that another process keeps open (the
-    // simulator holds its own end of a pseudo-terminal) would otherwise stay locked.
-    if (mExclusive) ::ioctl(mFd, TIOCNXCL);
-    mExclusive = false;
-    ::flock(mFd, LOCK_UN);
+    // The lock, exclusive mode and the lock file are the hold's, and stay with it.
     ::close(mFd);
     mFd = -1;
+    mHold->CloseChannel();
+    mHold.reset();
     mOnData = nullptr;
 }
 

@@ -9,9 +9,12 @@
 #include "platform/base/RegistryStore.h"
 #include "support/TempFolder.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -144,6 +147,63 @@ TEST_F(AttendedRun, ANormalSinusWaveThePersonFailsIsRatedFailed)
     Outcome run = Finish();
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_EQ(run.out, "400\tfailed\n\tNSW\tfailed\t\tfailed\n") << run.err;
+}
+
+// One program on a line for the whole run: while the run waits for the person, before its first
+// test and between two tests, no channel is open, and still the port is the run's. A second
+// zarvik-host is refused whatever it does, before it writes anything, and the run goes on with
+// its analyzer to its end; the run's lock file names it meanwhile, and is gone at the end.
+TEST_F(AttendedRun, ASecondProgramIsRefusedWhileTheRunWaitsBetweenItsTests)
+{
+    const std::string path = StartSim(mSim);
+    ASSERT_FALSE(path.empty());
+    ASSERT_TRUE(StartRun({"--device", path}, {"400", "400"}));
+    // The second program looks for lock files where the run keeps them.
+    ztesting::HostProgram second{"zarvik-attended-second"};
+    second.SetLeadingArguments({"--registry", second.File("registry")});
+    second.SetLauncher({"env", "ZARVIK_LOCK_DIR=" + mHost.Folder()});
+    std::string name = path.substr(std::string("/dev/").size());
+    std::replace(name.begin(), name.end(), '/', '_');
+    const std::string lockFile = mHost.File("LCK.." + name);
+    char lockText[16];
+    std::snprintf(lockText, sizeof lockText, "%10d\n", static_cast<int>(mPid));
+    const auto refusesTheSecond = [&] {
+        EXPECT_EQ(ztesting::ReadAll(lockFile), lockText);
+        for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+                 {"probe", "--port", "2", "--device", path},
+                 {"send", "--port", "2", "--device", path, "QDATA"},
+                 {"run", "--port", "2", "--device", path, "--operator", "auto", "100"}}) {
+            SCOPED_TRACE(args.front());
+            Outcome refused = second.Run(args);
+            EXPECT_EQ(refused.status, 2) << refused.err;
+            EXPECT_EQ(refused.out, "");
+            EXPECT_EQ(refused.err,
+                      "zarvik-host: " + args.front() + ": port 2 (" + path + ") is in use by another program\n");
+        }
+        EXPECT_EQ(mSim.ReadUntil("heard", 300ms), "");
+    };
+    const auto failTheWave = [&] {
+        Type("start");
+        ASSERT_TRUE(Shows("  > 4.")) << mHost.ErrorText();
+        ASSERT_TRUE(TypeAndSee("FAIL", "failed\n")) << mHost.ErrorText();
+        ASSERT_TRUE(Shows("buttons: next")) << mHost.ErrorText();
+        Type("next");
+    };
+
+    ASSERT_TRUE(Shows("buttons: start")) << mHost.ErrorText();
+    refusesTheSecond();
+    failTheWave();
+    ASSERT_TRUE(Shows("== test 400: ") && Shows("buttons: start")) << mHost.ErrorText();
+    // The first test's channel is closed: its release was the last the analyzer heard.
+    EXPECT_EQ(LastHeard(mSim), "LOC");
+    refusesTheSecond();
+    failTheWave();
+    Outcome run = Finish();
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.out, "400\tfailed\n\tNSW\tfailed\t\tfailed\n400\tfailed\n\tNSW\tfailed\t\tfailed\n") << run.err;
+    EXPECT_EQ(run.err.find("No MTI"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("in use"), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(lockFile));
 }
 
 // Nothing reaches the analyzer before the person's Start, and the run ends only with the

@@ -4,20 +4,30 @@
 #include "support/HostProgram.h"
 #include "support/PtyPair.h"
 #include "support/SimProgram.h"
+#include "support/TempFolder.h"
+#include "support/WithoutPrivileges.h"
 
 #include "platform/base/RegistryStore.h"
 #include "platform/serial/PortMap.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <regex>
+#include <tuple>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -46,6 +56,28 @@ protected:
         if (!line.ends_with("\n")) return {};
         line.pop_back();
         return line;
+    }
+
+    // Runs probe, send and run on port 4, which leads to the device: each must be refused before
+    // it writes anything, in the line that names the port and the device, and after it what tells
+    // the holder (says); `after` checks what each left behind.
+    static void ExpectEachRefused(const ztesting::HostProgram& program, const std::string& path,
+                                  const std::string& says = "", const std::function<void()>& after = {})
+    {
+        const std::string out = program.Folder() + "/results.xml";
+        for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+                 {"probe", "--port", "4", "--device", path},
+                 {"send", "--port", "4", "--device", path, "ENERGYMODE"},
+                 {"run", "--port", "4", "--device", path, "--operator", "auto", "--out", out, "100"}}) {
+            SCOPED_TRACE(args.front());
+            Outcome refused = program.Run(args);
+            EXPECT_EQ(refused.status, 2) << refused.err;
+            EXPECT_EQ(refused.out, "");
+            EXPECT_EQ(refused.err, "zarvik-host: " + args.front() + ": port 4 (" + path +
+                                       ") is in use by another program" + says + "\n");
+            if (after) after();
+        }
+        EXPECT_FALSE(std::filesystem::exists(out));
     }
 
     // A line on the simulator's standard input: the device under test acts.
@@ -174,19 +206,7 @@ TEST_F(LinkCommands, APortThatAnotherProgramHoldsIsRefusedBeforeAnythingIsWritte
     pid_t holder = Start({"send", "--port", "7", "--device", path, "QDATA"});
     ASSERT_EQ(mSim.ReadLine(5s), "heard LOC\n") << "the first program wrote no link check";
 
-    const std::string line = "port 4 (" + path + ") is in use by another program\n";
-    const std::string out = mDir + "/results.xml";
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"probe", "--port", "4", "--device", path},
-             {"send", "--port", "4", "--device", path, "ENERGYMODE"},
-             {"run", "--port", "4", "--device", path, "--operator", "auto", "--out", out, "100"}}) {
-        SCOPED_TRACE(args.front());
-        Outcome refused = Host(args);
-        EXPECT_EQ(refused.status, 2) << refused.err;
-        EXPECT_EQ(refused.out, "");
-        EXPECT_EQ(refused.err, "zarvik-host: " + args.front() + ": " + line);
-    }
-    EXPECT_FALSE(std::filesystem::exists(out));
+    ExpectEachRefused(mHost, path);
 
     Outcome held = Finish(holder);
     EXPECT_EQ(held.status, 0) << held.err;
@@ -197,43 +217,151 @@ TEST_F(LinkCommands, APortThatAnotherProgramHoldsIsRefusedBeforeAnythingIsWritte
     EXPECT_EQ(mSim.ReadLine(300ms), "");
 }
 
-// Another program may take the port between the check and the channel's own open, or between
-// two tests of a run. The link takes the refused open for a line without an analyzer; the
-// command then says why, and ends with status 2 (a run after printing what it did). The test
-// takes the device's lock as soon as the command's check has closed the device again.
-TEST_F(LinkCommands, APortTakenAfterTheCheckIsToldAsInUse)
+// A command holds its port from its check to its end: the device is first closed when the
+// command is done, and a program that takes the port then finds the command ended as it would
+// have without it. (Closed after the check, another program would take the port before the
+// command's channel opens.)
+TEST_F(LinkCommands, APortIsHeldFromTheCheckToTheEnd)
 {
-    const std::string out = mDir + "/results.xml";
-    for (const std::vector<std::string>& args :
-         std::vector<std::vector<std::string>>{{"send", "QDATA"}, {"run", "--operator", "auto", "--out", out, "100"}}) {
+    const std::string path = StartSim({"--delay", "1"});
+    ASSERT_FALSE(path.empty()) << "zarvik-sim printed no path";
+    for (const auto& [args, out] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"probe", "--port", "5", "--device", path}, "found ZARVIK\n"},
+             {{"send", "--port", "5", "--device", path, "QDATA"}, "QDATA\t\"NODATA\\r\\n\"\n"}}) {
         SCOPED_TRACE(args.front());
-        ztesting::PtyPair analyzer;
         const int watch = ::inotify_init1(IN_CLOEXEC);
         ASSERT_GE(watch, 0);
-        ASSERT_GE(::inotify_add_watch(watch, analyzer.SlavePath().c_str(), IN_CLOSE_WRITE), 0);
-        std::vector<std::string> command{args.front(), "--port", "5", "--device", analyzer.SlavePath()};
-        command.insert(command.end(), args.begin() + 1, args.end());
-        pid_t host = Start(command);
-        pollfd ready{watch, POLLIN, 0};
-        ASSERT_EQ(::poll(&ready, 1, 5000), 1) << "the command did not check the port";
-        const int holder = ::open(analyzer.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        ASSERT_GE(holder, 0);
-        ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+        ASSERT_GE(::inotify_add_watch(watch, path.c_str(), IN_CLOSE_WRITE), 0);
+        pid_t host = Start(args);
+        pollfd closed{watch, POLLIN, 0};
+        ASSERT_EQ(::poll(&closed, 1, 10000), 1) << "the command never closed the device";
         ::close(watch);
-
-        Outcome refused = Finish(host);
+        const int holder = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(holder, 0);
+        EXPECT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+        Outcome done = Finish(host);
         ::close(holder);
-        EXPECT_EQ(refused.status, 2) << refused.err;
-        EXPECT_TRUE(refused.err.ends_with("zarvik-host: " + args.front() + ": port 5 (" + analyzer.SlavePath() +
-                                          ") is in use by another program\n"))
-            << refused.err;
-        EXPECT_EQ(analyzer.ReceiveFor(50ms), "");
-        if (args.front() == "run") {
-            // What the run did is printed and saved as it ended: its test met no analyzer.
-            EXPECT_TRUE(refused.out.starts_with("100\tnot rated\n")) << refused.out;
-            EXPECT_TRUE(std::filesystem::exists(out));
+        EXPECT_EQ(done.status, 0) << done.err;
+        EXPECT_EQ(done.out, out);
+        EXPECT_EQ(done.err, "");
+    }
+}
+
+// Exclusive mode that another program set on its line keeps out everyone but root. A root
+// zarvik-host asks the line for it, and one without privileges meets it in the open: either way
+// the command is refused at its check, before anything is written to the line, and the other
+// program's exclusive mode is left as that program set it.
+TEST_F(LinkCommands, AnotherProgramsExclusiveModeIsHonouredAndNeverCleared)
+{
+    ztesting::PtyPair analyzer;
+    const std::string path = analyzer.SlavePath();
+    // The other program: it opens the line, sets exclusive mode and keeps it.
+    const int other = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::ioctl(other, TIOCEXCL), 0);
+    const auto exclusive = [&] {
+        int set = -1;
+        ::ioctl(other, TIOCGEXCL, &set);
+        return set;
+    };
+    // A colleague without privileges, to whom the line is open by its permissions.
+    ztesting::HostProgram colleague{"zarvik-link-colleague"};
+    const bool colleagues = ztesting::CanSwitchUsers();
+    if (colleagues) {
+        ASSERT_EQ(::chmod(colleague.Folder().c_str(), 0777), 0);
+        ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+        colleague.SetLeadingArguments({"--registry", colleague.File("registry")});
+        colleague.SetLauncher(ztesting::AsUserLauncher(ztesting::OtherUser, ztesting::OtherUser));
+    }
+    for (const bool privileged : {true, false}) {
+        if (!privileged && !colleagues) continue;
+        SCOPED_TRACE(privileged ? "as root" : "without privileges");
+        ExpectEachRefused(privileged ? mHost : colleague, path, "", [&] {
+            EXPECT_EQ(analyzer.ReceiveFor(50ms), "");
+            EXPECT_EQ(exclusive(), 1);
+        });
+    }
+    ::ioctl(other, TIOCNXCL);
+    ::close(other);
+}
+
+// A program that guards a line only by a UUCP lock file. A live one (its PID as ten characters
+// and a newline) refuses the line, naming the device and the process, before anything is
+// written; a stale one is removed. While zarvik-host holds a line its own lock file says so, and
+// it is gone at the end, also when a signal ends the command (send has no handler of its own;
+// a run ends as it does on Ctrl-C), with the command's exclusive mode given up.
+TEST_F(LinkCommands, LockFilesAreHonouredKeptAndRemoved)
+{
+    const std::string path = StartSim({"--delay", "700", "--log"});
+    ASSERT_FALSE(path.empty()) << "zarvik-sim printed no path";
+    std::string name = path.substr(std::string("/dev/").size());
+    std::replace(name.begin(), name.end(), '/', '_');
+    // The runs keep their lock files in their folder.
+    const std::string lockFile = mHost.File("LCK.." + name);
+    const auto lockText = [](pid_t pid) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(pid));
+        return std::string(text);
+    };
+    const auto exclusive = [&] {
+        const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        int set = -1;
+        ::ioctl(fd, TIOCGEXCL, &set);
+        ::close(fd);
+        return set;
+    };
+
+    // This test's process is the live holder.
+    ztesting::WriteAll(lockFile, lockText(::getpid()));
+    ExpectEachRefused(mHost, path,
+                      " (process " + std::to_string(::getpid()) + " holds its lock file " + lockFile + ")",
+                      [&] { EXPECT_EQ(ztesting::ReadAll(lockFile), lockText(::getpid())); });
+    EXPECT_EQ(mSim.ReadLine(300ms), "");
+
+    // A stale one: its process is gone.
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    ztesting::WriteAll(lockFile, lockText(gone));
+    for (const auto& [command, signal, status] : std::vector<std::tuple<std::string, int, int>>{
+             {"send", 0, 0}, {"send", SIGTERM, 143}, {"send", SIGINT, 130}, {"send", SIGHUP, 129},
+             {"run", SIGTERM, 143}}) {
+        SCOPED_TRACE(command + " " + std::to_string(signal));
+        std::vector<std::string> args{command, "--port", "4", "--device", path};
+        if (command == "run") {
+            args.insert(args.end(), {"--operator", "auto", "100"});
+        } else {
+            args.push_back("QDATA");
+        }
+        const pid_t host = Start(args);
+        ASSERT_NE(mSim.ReadUntil("heard LOC", 5s).find("heard LOC"), std::string::npos);
+        EXPECT_EQ(ztesting::ReadAll(lockFile), lockText(host));
+        EXPECT_EQ(exclusive(), 1);
+        if (signal != 0) ::kill(host, signal);
+        Outcome held = mHost.Finish(host, 20s);
+        EXPECT_EQ(held.status, status) << held.err;
+        EXPECT_FALSE(std::filesystem::exists(lockFile));
+        EXPECT_EQ(exclusive(), 0);
+        // What the analyzer heard of this command is past.
+        while (mSim.ReadLine(300ms).ends_with("\n")) {
         }
     }
+}
+
+// Where the lock folder cannot be written, the command says so once, in one line, and holds the
+// port by its lock and exclusive mode alone.
+TEST_F(LinkCommands, ALockFolderThatCannotBeWrittenIsToldOnce)
+{
+    const std::string path = StartSim({"--delay", "1"});
+    ASSERT_FALSE(path.empty()) << "zarvik-sim printed no path";
+    const std::string missing = mDir + "/missing";
+    mHost.SetLauncher({"env", "ZARVIK_LOCK_DIR=" + missing});
+    Outcome send = Host({"send", "--port", "4", "--device", path, "QDATA", "QDATA"});
+    EXPECT_EQ(send.status, 0) << send.err;
+    EXPECT_EQ(send.out, "QDATA\t\"NODATA\\r\\n\"\nQDATA\t\"NODATA\\r\\n\"\n");
+    EXPECT_EQ(send.err, "zarvik-host: send: cannot make a lock file in " + missing +
+                            " (No such file or directory); programs that only keep lock files are not kept off "
+                            "the port\n");
 }
 
 TEST_F(LinkCommands, Usage)
