@@ -26,6 +26,11 @@ constexpr const char* kNoMtiText =
     "20521::No MTI was found connected. Check that your ZARVIK is connected and that it has been powered on.";
 constexpr const char* kLinkTitle = "Zarvik instrument link";
 
+// Why a verdict clicked in the checklist is not taken, as the view tells whoever clicked.
+constexpr const char* kLostWaveReason =
+    "the analyzer was lost while this run's wave was held, so the monitor may never have shown it";
+constexpr const char* kNoWaveReason = "no run in this window has shown a wave to judge";
+
 } // namespace
 
 void CWaveHoldTest::Initialize(const std::string& moduleKey, int32_t testId, int32_t id)
@@ -58,6 +63,7 @@ void CWaveHoldTest::PrepareGuide(bool hasPrevious)
     // has started one.
     mfVerdictGiven = false;
     mfWaveStarted = false;
+    mfLinkLost = false;
     mStoppedRun = nullptr;
     mfrmTestGuide->SetRunState(1, hasPrevious);
     mfrmTestGuide->InitGuide(shared_from_this(), mTestContext, BuildInstructions());
@@ -173,9 +179,11 @@ void CWaveHoldTest::mfrmTestGuide_AbortTest()
 
 void CWaveHoldTest::mfrmTestGuide_ItemClicked(bool /*value*/)
 {
+    // A refused verdict is told with its reason, so that whoever clicked never takes it for one
+    // given: a wave under a lost link is refused as such, whatever the record then holds.
     const auto refuse = [this] {
         plat::IgnoreErrors([&] {
-            if (mfrmTestGuide) mfrmTestGuide->RefuseVerdict();
+            if (mfrmTestGuide) mfrmTestGuide->RefuseVerdict(mfLinkLost ? kLostWaveReason : kNoWaveReason);
         });
     };
     // Only a verdict on the wave of this window's run is taken: one during the run ends it, one
@@ -185,13 +193,16 @@ void CWaveHoldTest::mfrmTestGuide_ItemClicked(bool /*value*/)
     if (mfRunning && !mfBusy) {
         // The hold is over and the run still ends (its closing "ZERO" may wait for the analyzer):
         // the verdict stays in the run's record, which the end of the run rates, or drops when
-        // the link was lost.
+        // the link was lost; one lost already is told now.
+        if (mfLinkLost) return refuse();
         mfVerdictGiven = true;
         return;
     }
     mfVerdictGiven = true;
     if (mfBusy) {
         mfrmTestGuide_StopTest();
+        // The "ZERO" that ended the hold found the analyzer gone: the run drops this verdict.
+        if (mfLinkLost) refuse();
         return;
     }
     if (mStoppedRun && !TakeVerdictOnStoppedRun()) return;

@@ -203,7 +203,7 @@ TEST_F(WaveHoldTests, VerdictOnAFreshElementRatesNothing)
         op->AddRule({"judge", [](const zop::Scene& scene) { return scene.Ready(); }, 50ms,
                      [&](zop::Operator& self, const zop::Scene& scene) {
                          before = scene.buttons;
-                         judged = self.Judge(true);
+                         judged = self.Judge(true).clicked;
                          statusAfterVerdict = Status(element);
                          after = zop::GuideWindowScene().Look().buttons;
                          // The host's own Next (the toolbar offers none).
@@ -305,8 +305,8 @@ TEST_F(WaveHoldTests, OnlyAVerdictOnThisRunsWaveRatesTheRun)
 
 // A verdict clicked where no run of the window has shown its wave (before Start in a window
 // reopened on the element, after a rerun that put the stored record back, after a run an error
-// broke off) is not taken: the record keeps its verdict, status and stamp, the view shows what it
-// showed, and nothing is reported.
+// broke off) is not taken, and the click is told so: the record keeps its verdict, status and
+// stamp, the view shows what it showed, and nothing is reported.
 TEST_F(WaveHoldTests, AVerdictNoRunOfTheWindowShowedRatesNothing)
 {
     using Maker = std::function<std::shared_ptr<host::ITestElement>()>;
@@ -395,7 +395,7 @@ TEST_F(WaveHoldTests, AVerdictNoRunOfTheWindowShowedRatesNothing)
 
         Held before;
         Held after;
-        bool judged = false;
+        zop::VerdictClick click;
         auto context = Perform(element, [&](zop::Operator& op) {
             op.ClearRules();
             const auto atRest = [](const zop::Scene& scene) { return scene.Ready() || scene.Done(); };
@@ -406,13 +406,15 @@ TEST_F(WaveHoldTests, AVerdictNoRunOfTheWindowShowedRatesNothing)
             op.AddRule({"judge", atRest, 50ms,
                         [&](zop::Operator& self, const zop::Scene&) {
                             before = look(element);
-                            judged = self.Judge(before.verdict != "passed");
+                            click = self.Judge(before.verdict != "passed");
                             after = look(element);
                             FireNext();
                         },
                         1, c.rerun ? "start again" : ""});
         });
-        ASSERT_TRUE(judged);
+        ASSERT_TRUE(click.clicked);
+        // Whoever clicked is told that the verdict was refused, and why.
+        EXPECT_EQ(click.refused, std::optional<std::string>("no run in this window has shown a wave to judge"));
         EXPECT_NE(before.record, nullptr);
         expectSame(before, after);
         EXPECT_EQ(after.shown, before.shown);
