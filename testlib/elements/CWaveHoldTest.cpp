@@ -30,6 +30,9 @@ constexpr const char* kLinkTitle = "Zarvik instrument link";
 constexpr const char* kLostWaveReason =
     "the analyzer was lost while this run's wave was held, so the monitor may never have shown it";
 constexpr const char* kNoWaveReason = "no run in this window has shown a wave to judge";
+constexpr const char* kEndingReason =
+    "the run is still ending, waiting for the analyzer to answer its closing command; judge the wave once it has "
+    "ended";
 
 } // namespace
 
@@ -181,20 +184,21 @@ void CWaveHoldTest::mfrmTestGuide_ItemClicked(bool /*value*/)
 {
     // A refused verdict is told with its reason, so that whoever clicked never takes it for one
     // given: a wave under a lost link is refused as such, whatever the record then holds.
-    const auto refuse = [this] {
+    const auto refuse = [this](const char* why) {
         plat::IgnoreErrors([&] {
-            if (mfrmTestGuide) mfrmTestGuide->RefuseVerdict(mfLinkLost ? kLostWaveReason : kNoWaveReason);
+            if (mfrmTestGuide) mfrmTestGuide->RefuseVerdict(mfLinkLost ? kLostWaveReason : why);
         });
     };
     // Only a verdict on the wave of this window's run is taken: one during the run ends it, one
     // after a run that showed its wave rates the record. Any other leaves the record, and what
     // the view shows, as they were.
-    if (!mfBusy && !mfWaveStarted) return refuse();
+    if (!mfBusy && !mfWaveStarted) return refuse(kNoWaveReason);
     if (mfRunning && !mfBusy) {
-        // The hold is over and the run still ends (its closing "ZERO" may wait for the analyzer):
-        // the verdict stays in the run's record, which the end of the run rates, or drops when
-        // the link was lost; one lost already is told now.
-        if (mfLinkLost) return refuse();
+        // The hold is over and the run still ends. While its closing "ZERO" waits for the
+        // analyzer, whether the run keeps any verdict is not known yet (a lost link drops it), so
+        // none is taken; once the link is idle the verdict stays in the run's record, which the
+        // end of the run rates.
+        if (mfLinkLost || (mVti && mVti->State() != vti::evtiIdle)) return refuse(kEndingReason);
         mfVerdictGiven = true;
         return;
     }
@@ -202,7 +206,7 @@ void CWaveHoldTest::mfrmTestGuide_ItemClicked(bool /*value*/)
     if (mfBusy) {
         mfrmTestGuide_StopTest();
         // The "ZERO" that ended the hold found the analyzer gone: the run drops this verdict.
-        if (mfLinkLost) refuse();
+        if (mfLinkLost) refuse(kLostWaveReason);
         return;
     }
     if (mStoppedRun && !TakeVerdictOnStoppedRun()) return;

@@ -393,20 +393,34 @@ protected:
     }
 };
 
-// The analyzer lost in a wave test's hold: a verdict typed on that wave, in the hold or once the
-// person answered the link's box, is refused by the window, and the console says so and why,
-// never that the wave was judged. The record from before the run stays: a fresh one unrated, an
-// earlier verdict kept.
+// The analyzer lost in a wave test's hold: a verdict typed on that wave, in the hold, while the
+// hold's closing command waits for the lost analyzer, or once the person answered the link's box,
+// is refused by the window, and the console says so and why, never that the wave was judged. The
+// record from before the run stays: a fresh one unrated, an earlier verdict kept.
 TEST_F(ConsoleOverAWaveWindow, AVerdictOnAWaveUnderALostAnalyzerIsToldAsRefused)
 {
-    const std::string why = "the analyzer was lost while this run's wave was held, so the monitor may never have shown "
-                            "it; the result stays as it was";
+    const std::string lost = "the analyzer was lost while this run's wave was held, so the monitor may never have "
+                             "shown it; the result stays as it was\n";
+    const std::string ending = "the run is still ending, waiting for the analyzer to answer its closing command; "
+                               "judge the wave once it has ended; the result stays as it was\n";
+    enum class When { InTheHold, WhileTheClosingCommandWaits, AfterTheBox };
+    const struct {
+        const char* name;
+        When when;
+    } times[] = {{"typed in the hold", When::InTheHold},
+                 {"typed while the closing command waits", When::WhileTheClosingCommandWaits},
+                 {"typed after the box", When::AfterTheBox}};
     for (const auto& type : ztesting::WaveTypes()) {
+        // The stepping test's next threshold meets the lost analyzer once the first hold has
+        // ended: its run ends on the threshold's box, with no wave on the monitor, and the
+        // console itself offers no verdict then.
+        const bool stepping = type.name == std::string("ECG R-wave stepping its width");
         for (const bool rerun : {false, true}) {
             for (const char* verdict : {"pass", "fail"}) {
-                for (const bool inTheHold : {false, true}) {
+                for (const auto& time : times) {
+                    if (stepping && time.when == When::WhileTheClosingCommandWaits) continue;
                     SCOPED_TRACE(std::string(type.name) + (rerun ? ", a rerun of a passed test, " : ", ") + verdict +
-                                 (inTheHold ? " typed in the hold" : " typed after the box"));
+                                 " " + time.name);
                     analyzer->ClearLogs();
                     analyzer->Faults().Clear();
                     auto element = type.make();
@@ -421,29 +435,35 @@ TEST_F(ConsoleOverAWaveWindow, AVerdictOnAWaveUnderALostAnalyzerIsToldAsRefused)
                         analyzer->ClearLogs();
                     }
                     plat::Timer watch = UnplugInTheHold(type.wave);
-                    // The verdict in the hold comes a second after the analyzer went silent.
+                    // The analyzer goes silent half a second into the 3 s hold.
                     std::vector<Line> script{{"buttons: ", "start"}};
-                    if (inTheHold) {
+                    switch (time.when) {
+                    case When::InTheHold:
                         script.push_back({"the wave is on the monitor", verdict, 1500ms});
                         script.push_back({"box: ", "ok"});
-                    } else {
+                        script.push_back({"zarvik-host: ", "next"});
+                        break;
+                    case When::WhileTheClosingCommandWaits:
+                        script.push_back({"the wave is on the monitor", verdict, 5s});
+                        script.push_back({"box: ", "ok"});
+                        script.push_back({"buttons: ", "next"});
+                        break;
+                    case When::AfterTheBox:
                         script.push_back({"box: ", "ok"});
                         script.push_back({"buttons: ", verdict});
+                        script.push_back({"zarvik-host: ", "next"});
+                        break;
                     }
-                    script.push_back({"zarvik-host: ", "next"});
                     const std::string shown = Attend(element, script);
                     StopTimers(watch);
 
-                    // The stepping test's next threshold meets the lost analyzer once the first
-                    // hold has ended: its run ends on the threshold's box, with no wave on the
-                    // monitor, and the console itself offers no verdict.
-                    const bool stepping = type.name == std::string("ECG R-wave stepping its width");
                     const std::string word = verdict == std::string("pass") ? "passed" : "failed";
                     const std::string refusal =
-                        stepping && !inTheHold
+                        stepping && time.when == When::AfterTheBox
                             ? "zarvik-host: '" + std::string(verdict) + "' does nothing now: the verdict waits for this "
                                                                         "run's wave on the monitor"
-                            : "zarvik-host: your verdict '" + word + "' is refused: " + why + "\n";
+                            : "zarvik-host: your verdict '" + word + "' is refused: " +
+                                  (time.when == When::WhileTheClosingCommandWaits ? ending : lost);
                     EXPECT_NE(shown.find(refusal), std::string::npos) << shown;
                     EXPECT_EQ(shown.find("you judge the wave"), std::string::npos) << shown;
                     ASSERT_NE(element->Result(), nullptr);

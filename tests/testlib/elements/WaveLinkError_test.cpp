@@ -30,6 +30,9 @@ using zsim::Fault;
 constexpr const char* kLostWave =
     "the analyzer was lost while this run's wave was held, so the monitor may never have shown it";
 
+constexpr const char* kRunEnding = "the run is still ending, waiting for the analyzer to answer its closing command; "
+                                   "judge the wave once it has ended";
+
 class WaveLinkError : public ztesting::SimulationFixture {};
 
 // The commands of a run of the element, each of which the port may fail under: the wave
@@ -162,10 +165,13 @@ TEST_F(WaveLinkError, AnAnalyzerLostInTheHoldIsToldAndNoVerdictOfThatHoldIsTaken
 
                 EXPECT_TRUE(click.clicked);
                 // Whoever clicked is told that the verdict was refused and why, never left to
-                // take it for one given; a verdict given while the lost "ZERO" still waited is
-                // dropped with the run.
-                if (verdict.when != When::WhileZeroWaits) {
-                    EXPECT_EQ(click.refused, std::optional<std::string>(kLostWave));
+                // take it for one given: while the lost "ZERO" still waits, the run is not over.
+                // (The stepping test is then sending its next threshold, with no wave on the
+                // monitor: the console offers no verdict there.)
+                const bool stepping = type.name == std::string("ECG R-wave stepping its width");
+                if (!(stepping && verdict.when == When::WhileZeroWaits)) {
+                    EXPECT_EQ(click.refused, std::optional<std::string>(
+                                                 verdict.when == When::WhileZeroWaits ? kRunEnding : kLostWave));
                 }
                 std::vector<std::string> shown;
                 for (std::size_t i = boxes; i < op->Boxes().size(); ++i) shown.push_back(op->Boxes()[i].prompt);
