@@ -94,6 +94,14 @@ plat::Variant MeasurementNamed(const host::HostLoadLog& log)
 
 class StoredResults : public testing::TestWithParam<RecordKind> {
 protected:
+    // A record of the kind rated passed or failed, and the test element stored with it.
+    std::pair<std::shared_ptr<CResultRecord>, std::string> Rated(const RecordKind& kind, bool passed)
+    {
+        auto record = kind.make(world);
+        kind.rate(*record, world, passed);
+        return {record, StoredTest(world, *record)};
+    }
+
     ResultWorld world;
 };
 
@@ -216,9 +224,7 @@ TEST_P(StoredResults, AnUnreadableValueIsToldWithTheStatusTheFileStores)
     const std::string first = kind.keys.front();
     for (const bool passed : {true, false}) {
         SCOPED_TRACE(passed ? "rated passed" : "rated failed");
-        auto record = kind.make(world);
-        kind.rate(*record, world, passed);
-        const std::string stored = StoredTest(world, *record);
+        const auto [record, stored] = Rated(kind, passed);
         const std::string firstElement = MeasurementElement(stored, first);
         const std::size_t value = firstElement.find("<Value");
         ASSERT_NE(value, std::string::npos) << firstElement;
@@ -247,9 +253,7 @@ TEST_P(StoredVerdicts, AValueThatDoesNotGiveTheStoredVerdictIsTold)
     const std::string key = kind.keys.front();
     for (const bool passed : {true, false}) {
         SCOPED_TRACE(passed ? "judged passed" : "judged failed");
-        auto record = kind.make(world);
-        kind.rate(*record, world, passed);
-        const std::string stored = StoredTest(world, *record);
+        const auto [record, stored] = Rated(kind, passed);
         const std::string element = MeasurementElement(stored, key);
         const std::string valueText = passed ? ">True</Value>" : ">False</Value>";
         ASSERT_NE(element.find(valueText), std::string::npos) << element;
