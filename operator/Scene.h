@@ -85,6 +85,8 @@ struct VerdictClick {
     std::optional<std::string> refused;
 
     bool Taken() const { return clicked && !refused; }
+    // Whether there was a row to click, as callers that ask no more read it.
+    operator bool() const { return clicked; }
 };
 
 // Where the operator looks and what it presses: the guide window of the process, or a fake.

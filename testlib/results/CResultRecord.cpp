@@ -54,17 +54,24 @@ void AddLogEntry(const std::shared_ptr<host::HostLoadLog>& log, int32_t code, co
     SkipOnError([&] { log->AddEntry(code, kSkippedSeverity, text, Arguments(arguments)); });
 }
 
+// The word of a status in the load log; none for a status that no result has.
+std::optional<std::string> StatusWord(int32_t status)
+{
+    switch (status) {
+    case rating::NotRated: return "not rated";
+    case rating::Passed: return "passed";
+    case rating::Failed: return "failed";
+    case rating::Skipped: return "skipped";
+    default: return std::nullopt;
+    }
+}
+
 // How the load log names a status a file stores: "stored as passed", "stored with the status 85".
 std::string StoredAs(std::optional<int32_t> status)
 {
     if (!status) return "stored with a status that cannot be read";
-    switch (*status) {
-    case rating::NotRated: return "stored as not rated";
-    case rating::Passed: return "stored as passed";
-    case rating::Failed: return "stored as failed";
-    case rating::Skipped: return "stored as skipped";
-    default: return "stored with the status " + std::to_string(*status);
-    }
+    if (const auto word = StatusWord(*status)) return "stored as " + *word;
+    return "stored with the status " + std::to_string(*status);
 }
 
 // The status a file stores for the first stored measurement of the key (the one a load keeps):
@@ -403,7 +410,7 @@ void CResultRecord::CheckStoredStatus(const host::HostXmlElement& element, const
         LogContradiction(log,
                          "The result of the test '%%1' is " + StoredAs(mStatus) +
                              ", which no result has; it reads as not rated, and a save keeps none of its values",
-                         {testName, mStatus});
+                         {testName});
         return;
     }
     // Only a rated record is stored with its measurements, each rated: a passed record has
@@ -426,9 +433,7 @@ void CResultRecord::CheckStoredStatus(const host::HostXmlElement& element, const
             LogContradiction(log,
                              "The measurement '%%2' of the test '%%1' is " + StoredAs(stored) +
                                  ", but could not be read whole; it reads as " +
-                                 (measurement->GetStatus() == CMeasurement::StatusPassed   ? "passed"
-                                  : measurement->GetStatus() == CMeasurement::StatusFailed ? "failed"
-                                                                                             : "not rated"),
+                                 StatusWord(measurement->GetStatus()).value_or("not rated"),
                              {testName, key});
         }
         if (stored == CMeasurement::StatusFailed) anyFailed = true;
