@@ -157,16 +157,25 @@ bool GuideWindowScene::Press(int buttonId, bool clickFlag)
     return toolbar->UserClickButton(buttonId);
 }
 
-bool GuideWindowScene::Judge(bool passed)
+VerdictClick GuideWindowScene::Judge(bool passed)
 {
+    VerdictClick click;
     auto form = FindWindow();
-    if (!form) return false;
+    if (!form) return click;
     auto view = std::dynamic_pointer_cast<plat::UserControl>(ResultViewOf(*form));
     auto list = view ? view->FindAs<plat::Grid>("tliResult") : nullptr;
-    if (!list || list->Rows() < 2) return false;
+    if (!list || list->Rows() < 2) return click;
+    // The view tells a verdict its window did not take while the click is handled, with the
+    // reason; the row then reads as before, which alone cannot tell a refusal from a verdict
+    // that the row already showed.
+    const plat::ScopedConnection refusal(view->GenericEvent.Connect([&click](const plat::EventInfo& event) {
+        if (event.name != "VerdictRefused") return;
+        click.refused = event.Count() > 0 && event.Parameter(0).IsString() ? event.Parameter(0).AsString() : "";
+    }));
+    click.clicked = true;
     // The first measurement's row; column 2 "Test passed", column 3 "Test fail".
     list->UserClickCell(1, passed ? 2 : 3);
-    return true;
+    return click;
 }
 
 bool GuideWindowScene::TypeIdentity(const std::string& serial, const std::optional<std::string>& firmware)

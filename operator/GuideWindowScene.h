@@ -22,7 +22,7 @@ public:
 
     Scene Look() override;
     bool Press(int buttonId, bool clickFlag) override;
-    bool Judge(bool passed) override;
+    VerdictClick Judge(bool passed) override;
     bool TypeIdentity(const std::string& serial, const std::optional<std::string>& firmware) override;
 
 private:

@@ -108,10 +108,12 @@ bool Operator::Press(int buttonId, bool clickFlag)
     return mSource->Press(buttonId, clickFlag);
 }
 
-bool Operator::Judge(bool passed)
+VerdictClick Operator::Judge(bool passed)
 {
     Say(std::string("operator: judges the wave ") + (passed ? "passed" : "failed"));
-    return mSource->Judge(passed);
+    VerdictClick click = mSource->Judge(passed);
+    if (click.refused) Say("operator: the window refused the verdict: " + *click.refused);
+    return click;
 }
 
 void Operator::Say(const std::string& line) const

@@ -78,6 +78,17 @@ struct Scene {
     bool Shows(const std::string& icon) const { return popupVisible && popupIcon == icon; }
 };
 
+// What became of a verdict clicked in the checklist: whether there was a row to click, and,
+// when the window did not take the verdict (it put the row back as it was), why.
+struct VerdictClick {
+    bool clicked = false;
+    std::optional<std::string> refused;
+
+    bool Taken() const { return clicked && !refused; }
+    // Whether there was a row to click, as callers that ask no more read it.
+    operator bool() const { return clicked; }
+};
+
 // Where the operator looks and what it presses: the guide window of the process, or a fake.
 class ISceneSource {
 public:
@@ -87,8 +98,8 @@ public:
     // 202's menu); false when there is no window or no such usable button.
     virtual bool Press(int buttonId, bool clickFlag) = 0;
     // Clicks the verdict of the checklist result view's first row as a person does ("Test
-    // passed" or "Test fail"); false when there is no such view.
-    virtual bool Judge(bool /*passed*/) { return false; }
+    // passed" or "Test fail"); not clicked when there is no such view.
+    virtual VerdictClick Judge(bool /*passed*/) { return {}; }
     // Types the serial number, and the firmware when one is given, into the identity page's
     // boxes as a person does (each box emptied first); false when there is no such page.
     virtual bool TypeIdentity(const std::string& /*serial*/, const std::optional<std::string>& /*firmware*/)

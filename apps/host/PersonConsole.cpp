@@ -505,8 +505,20 @@ void PersonConsole::Hear(const std::string& line)
         return;
     }
     if (verb == "pass" || verb == "fail") {
-        mOut << "you judge the wave " << (verb == "pass" ? "passed" : "failed") << '\n' << std::flush;
-        if (!mSource->Judge(verb == "pass")) mOut << "zarvik-host: the window shows no verdict to give\n" << std::flush;
+        // The verdict is acknowledged only once the window took it: one it refused is told as
+        // refused, with the window's reason, and changed nothing.
+        const std::string verdict = verb == "pass" ? "passed" : "failed";
+        const zop::VerdictClick click = mSource->Judge(verb == "pass");
+        if (!click.clicked) {
+            mOut << "zarvik-host: the window shows no verdict to give\n";
+        } else if (click.refused) {
+            mOut << "zarvik-host: your verdict '" << verdict << "' is refused"
+                 << (click.refused->empty() ? std::string() : ": " + OneLine(*click.refused))
+                 << "; the result stays as it was\n";
+        } else {
+            mOut << "you judge the wave " << verdict << '\n';
+        }
+        mOut << std::flush;
         return;
     }
     if (verb == "unit") {

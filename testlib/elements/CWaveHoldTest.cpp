@@ -26,6 +26,14 @@ constexpr const char* kNoMtiText =
     "20521::No MTI was found connected. Check that your ZARVIK is connected and that it has been powered on.";
 constexpr const char* kLinkTitle = "Zarvik instrument link";
 
+// Why a verdict clicked in the checklist is not taken, as the view tells whoever clicked.
+constexpr const char* kLostWaveReason =
+    "the analyzer was lost while this run's wave was held, so the monitor may never have shown it";
+constexpr const char* kNoWaveReason = "no run in this window has shown a wave to judge";
+constexpr const char* kEndingReason =
+    "the run is still ending, waiting for the analyzer to answer its closing command; judge the wave once it has "
+    "ended";
+
 } // namespace
 
 void CWaveHoldTest::Initialize(const std::string& moduleKey, int32_t testId, int32_t id)
@@ -58,6 +66,7 @@ void CWaveHoldTest::PrepareGuide(bool hasPrevious)
     // has started one.
     mfVerdictGiven = false;
     mfWaveStarted = false;
+    mfLinkLost = false;
     mStoppedRun = nullptr;
     mfrmTestGuide->SetRunState(1, hasPrevious);
     mfrmTestGuide->InitGuide(shared_from_this(), mTestContext, BuildInstructions());
@@ -173,25 +182,31 @@ void CWaveHoldTest::mfrmTestGuide_AbortTest()
 
 void CWaveHoldTest::mfrmTestGuide_ItemClicked(bool /*value*/)
 {
-    const auto refuse = [this] {
+    // A refused verdict is told with its reason, so that whoever clicked never takes it for one
+    // given: a wave under a lost link is refused as such, whatever the record then holds.
+    const auto refuse = [this](const char* why) {
         plat::IgnoreErrors([&] {
-            if (mfrmTestGuide) mfrmTestGuide->RefuseVerdict();
+            if (mfrmTestGuide) mfrmTestGuide->RefuseVerdict(mfLinkLost ? kLostWaveReason : why);
         });
     };
     // Only a verdict on the wave of this window's run is taken: one during the run ends it, one
     // after a run that showed its wave rates the record. Any other leaves the record, and what
     // the view shows, as they were.
-    if (!mfBusy && !mfWaveStarted) return refuse();
+    if (!mfBusy && !mfWaveStarted) return refuse(kNoWaveReason);
     if (mfRunning && !mfBusy) {
-        // The hold is over and the run still ends (its closing "ZERO" may wait for the analyzer):
-        // the verdict stays in the run's record, which the end of the run rates, or drops when
-        // the link was lost.
+        // The hold is over and the run still ends. While its closing "ZERO" waits for the
+        // analyzer, whether the run keeps any verdict is not known yet (a lost link drops it), so
+        // none is taken; once the link is idle the verdict stays in the run's record, which the
+        // end of the run rates.
+        if (mfLinkLost || (mVti && mVti->State() != vti::evtiIdle)) return refuse(kEndingReason);
         mfVerdictGiven = true;
         return;
     }
     mfVerdictGiven = true;
     if (mfBusy) {
         mfrmTestGuide_StopTest();
+        // The "ZERO" that ended the hold found the analyzer gone: the run drops this verdict.
+        if (mfLinkLost) refuse(kLostWaveReason);
         return;
     }
     if (mStoppedRun && !TakeVerdictOnStoppedRun()) return;

@@ -285,9 +285,9 @@ void FZARVIKTestGuide::ShowResult(const std::shared_ptr<host::IResultData>& resu
     Try([&] { mResultView->ShowTestResult(result); });
 }
 
-void FZARVIKTestGuide::RefuseVerdict()
+void FZARVIKTestGuide::RefuseVerdict(const std::string& why)
 {
-    if (auto checklist = std::dynamic_pointer_cast<XTestResult>(mResultView)) Try([&] { checklist->RefuseVerdict(); });
+    if (auto checklist = std::dynamic_pointer_cast<XTestResult>(mResultView)) Try([&] { checklist->RefuseVerdict(why); });
 }
 
 void FZARVIKTestGuide::ShowResultStatus(const std::shared_ptr<host::IResultData>& result)

@@ -116,7 +116,7 @@ void XTestResult::OnCellClick(int row, int col, int16_t button)
     mWritten = std::move(outer);
 }
 
-void XTestResult::RefuseVerdict()
+void XTestResult::RefuseVerdict(const std::string& why)
 {
     if (!mWritten) return;
     const WrittenVerdict written = *std::exchange(mWritten, std::nullopt);
@@ -131,6 +131,7 @@ void XTestResult::RefuseVerdict()
             if (shown == written.measurement) SetRowState(row, written.value);
         }
     });
+    if (!why.empty()) RaiseEvent("VerdictRefused", {plat::Variant(why)});
 }
 
 void XTestResult::Layout()

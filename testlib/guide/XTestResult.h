@@ -19,7 +19,8 @@ class CMeasurement;
 // "passed" and a "fail" column, each showing a checked or unchecked picture. A left click on
 // either column of a row sets the measurement's verdict; every left click raises the event
 // "ItemClicked" (no arguments). Whoever hosts the view may refuse the verdict while the event is
-// raised: the measurement and its row are then put back as they were before the click.
+// raised: the measurement and its row are then put back as they were before the click, and the
+// event "VerdictRefused" (the reason) tells it.
 class XTestResult : public plat::UserControl, public IZARVIKResult {
 public:
     static constexpr const char* ProgId = "TelvoZarvikTest.XTestResult";
@@ -34,8 +35,11 @@ public:
     void SelectStandard(const std::string& sAName, const std::string& sCName, bool fCalc) override;
 
     // Puts back the verdict that the click being reported wrote (value and status of its
-    // measurement, and the row's look); outside the click's "ItemClicked" it does nothing.
-    void RefuseVerdict();
+    // measurement, and the row's look); outside the click's "ItemClicked" it does nothing. With
+    // a reason the verdict is refused, and the view raises "VerdictRefused" with it, so that
+    // whoever clicked learns that it was not taken and why; without one the verdict is taken
+    // elsewhere (into another record) and nothing is told.
+    void RefuseVerdict(const std::string& why = {});
 
     const std::shared_ptr<plat::Grid>& tliResult() const { return mGrid; }
     const std::shared_ptr<plat::Bitmap>& CheckedPicture() const { return mChecked; }

@@ -18,6 +18,7 @@
 #include "testlib/core/FDialogWrapper.h"
 
 #include <exception>
+#include <optional>
 #include <utility>
 
 namespace ztest {
@@ -51,6 +52,48 @@ void AddLogEntry(const std::shared_ptr<host::HostLoadLog>& log, int32_t code, co
 {
     if (!log) return;
     SkipOnError([&] { log->AddEntry(code, kSkippedSeverity, text, Arguments(arguments)); });
+}
+
+// The word of a status in the load log; none for a status that no result has.
+std::optional<std::string> StatusWord(int32_t status)
+{
+    switch (status) {
+    case rating::NotRated: return "not rated";
+    case rating::Passed: return "passed";
+    case rating::Failed: return "failed";
+    case rating::Skipped: return "skipped";
+    default: return std::nullopt;
+    }
+}
+
+// How the load log names a status a file stores: "stored as passed", "stored with the status 85".
+std::string StoredAs(std::optional<int32_t> status)
+{
+    if (!status) return "stored with a status that cannot be read";
+    if (const auto word = StatusWord(*status)) return "stored as " + *word;
+    return "stored with the status " + std::to_string(*status);
+}
+
+// The status a file stores for the first stored measurement of the key (the one a load keeps):
+// 0 when its element holds none, nothing when it cannot be read.
+std::optional<int32_t> StoredMeasurementStatus(const host::HostXmlElement& element, const std::string& key)
+{
+    const std::shared_ptr<host::HostXmlNodeList> children = element.ChildNodes();
+    for (int32_t i = 0; i < children->Count(); ++i) {
+        const std::shared_ptr<host::HostXmlElement> child = children->Item(i);
+        if (child->Name() != "Measurement" || child->GetAttribute("Key") != key) continue;
+        const std::shared_ptr<host::HostXmlElement> stored = child->SelectChild("Status");
+        if (!stored) return rating::NotRated;
+        try {
+            int32_t status = rating::NotRated;
+            plat::Variant text;
+            host::HostXmlHelper().ReadStatusElement(stored, status, text);
+            return status;
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    }
+    return rating::NotRated;
 }
 
 // The description and number of the error being handled, for a load log entry.
@@ -223,12 +266,12 @@ void CResultRecord::Load(const std::shared_ptr<host::HostXmlElement>& element,
         if (log) section = log->OpenSection(Translate(mLoadText), "");
         if (!element || element->Name() != ElementName) raiser.Raise(ModuleKey, ErrorWrongElement, mErrorSource, 4);
 
-        LoadMTI(*element, log);
+        const std::string testName = TestNameOf(*element);
+        LoadMTI(*element, testName, log);
         mComment.clear();
         mStatusText = plat::Variant();
         mStatus = StatusNotRated;
 
-        const std::string testName = TestNameOf(*element);
         // The keys of the measurements read so far: a key stored twice keeps its first.
         std::set<std::string> loadedKeys;
         const std::shared_ptr<host::HostXmlNodeList> children = element->ChildNodes();
@@ -242,7 +285,8 @@ void CResultRecord::Load(const std::shared_ptr<host::HostXmlElement>& element,
     closeSection();
 }
 
-void CResultRecord::LoadMTI(const host::HostXmlElement& element, const std::shared_ptr<host::HostLoadLog>& log)
+void CResultRecord::LoadMTI(const host::HostXmlElement& element, const std::string& testName,
+                            const std::shared_ptr<host::HostLoadLog>& log)
 {
     const std::string stored = element.GetAttribute("MTI");
     if (stored.empty()) return;
@@ -251,7 +295,16 @@ void CResultRecord::LoadMTI(const host::HostXmlElement& element, const std::shar
     } catch (const plat::ComError& error) {
         // A number that does not fit keeps the index the record had; the rest is read all the same.
         AddLogEntry(log, error.Number(), "Can not load the analyzer index '%%1': " + error.Description(), {stored});
+        return;
     }
+    // A save writes a unit's index as a plain number above 0. Any other text ("x", "-5", "1abc")
+    // is read by its leading number all the same, and told, as an index that names no unit of
+    // the list is: the result may name no unit, or another one than measured it.
+    if (mMTIID > 0 && host::HostUtilities::NumberToText(mMTIID) == stored) return;
+    LogContradiction(log,
+                     "The result of the test '%%1' names the analyzer unit '%%2', which is no unit's index; it reads as " +
+                         (mMTIID > 0 ? "the unit " + std::to_string(mMTIID) : std::string("no analyzer unit recorded")),
+                     {testName, stored});
 }
 
 void CResultRecord::LoadChild(const std::shared_ptr<host::HostXmlElement>& child,
@@ -345,10 +398,25 @@ std::string CResultRecord::TestNameOf(const host::HostXmlElement& element) const
 void CResultRecord::CheckStoredStatus(const host::HostXmlElement& element, const std::set<std::string>& loadedKeys,
                                       const std::shared_ptr<host::HostLoadLog>& log) const
 {
-    // Only a rated record is stored with its measurements, each rated: a passed record has
-    // every measurement passed, a failed one at least one failed.
-    if (mStatus != StatusPassed && mStatus != StatusFailed) return;
     const std::string testName = TestNameOf(element);
+    // Every save writes one of the four statuses of a result; any other, or none, is no
+    // outcome: the record reads as not rated, and a save of it keeps none of its values.
+    if (!element.SelectChild("Status")) {
+        LogContradiction(log, "The result of the test '%%1' is stored without a status; it reads as not rated",
+                         {testName});
+        return;
+    }
+    if (mStatus < StatusNotRated || mStatus > StatusSkipped) {
+        LogContradiction(log,
+                         "The result of the test '%%1' is " + StoredAs(mStatus) +
+                             ", which no result has; it reads as not rated, and a save keeps none of its values",
+                         {testName});
+        return;
+    }
+    // Only a rated record is stored with its measurements, each rated: a passed record has
+    // every measurement passed, a failed one at least one failed. The log names the statuses as
+    // the file stores them, also of a measurement whose element could not be read whole.
+    if (mStatus != StatusPassed && mStatus != StatusFailed) return;
     const char* const recordWord = mStatus == StatusPassed ? "passed" : "failed";
     bool anyFailed = false;
     for (const auto& measurement : mMeasurements) {
@@ -360,13 +428,19 @@ void CResultRecord::CheckStoredStatus(const host::HostXmlElement& element, const
                              {testName, key});
             continue;
         }
-        const int32_t status = measurement->GetStatus();
-        if (status == CMeasurement::StatusFailed) anyFailed = true;
-        if (mStatus == StatusPassed && status != CMeasurement::StatusPassed) {
+        const std::optional<int32_t> stored = StoredMeasurementStatus(element, key);
+        if (stored && *stored != measurement->GetStatus()) {
             LogContradiction(log,
-                             std::string("The result of the test '%%1' is stored as passed, but its measurement "
-                                         "'%%2' is stored as ") +
-                                 (status == CMeasurement::StatusFailed ? "failed" : "not rated"),
+                             "The measurement '%%2' of the test '%%1' is " + StoredAs(stored) +
+                                 ", but could not be read whole; it reads as " +
+                                 StatusWord(measurement->GetStatus()).value_or("not rated"),
+                             {testName, key});
+        }
+        if (stored == CMeasurement::StatusFailed) anyFailed = true;
+        if (mStatus == StatusPassed && stored != CMeasurement::StatusPassed) {
+            LogContradiction(log,
+                             "The result of the test '%%1' is stored as passed, but its measurement '%%2' is " +
+                                 StoredAs(stored),
                              {testName, key});
         }
     }

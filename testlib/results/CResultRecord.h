@@ -115,10 +115,12 @@ private:
     void BuildReportHeader(const std::shared_ptr<host::HostReport>& report, std::string& columnFormat,
                            std::string& header) const;
     void BuildReportBody(const std::shared_ptr<host::HostReport>& report, std::string& rows) const;
-    void LoadMTI(const host::HostXmlElement& element, const std::shared_ptr<host::HostLoadLog>& log);
-    // After a load: where the stored status of a rated record is not the one its stored
-    // measurements give (one not passed, or missing, in a passed record; none failed in a failed
-    // one), the load log says so; the stored statuses are kept. Then CheckStoredRatings.
+    void LoadMTI(const host::HostXmlElement& element, const std::string& testName,
+                 const std::shared_ptr<host::HostLoadLog>& log);
+    // After a load: a status no result has, or none, and where the stored status of a rated
+    // record is not the one its stored measurements give (one not passed, or missing, in a
+    // passed record; none failed in a failed one), the load log says so, naming the statuses the
+    // file stores; the stored statuses are kept. Then CheckStoredRatings.
     void CheckStoredStatus(const host::HostXmlElement& element, const std::set<std::string>& loadedKeys,
                            const std::shared_ptr<host::HostLoadLog>& log) const;
     void LoadChild(const std::shared_ptr<host::HostXmlElement>& child, const std::shared_ptr<host::HostLoadLog>& log,

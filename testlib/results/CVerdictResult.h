@@ -39,6 +39,12 @@ protected:
     // The caption of a wave ID in a table; empty for an ID the table lacks.
     static std::string CaptionOfWave(std::span<const WaveCaption> table, int32_t waveId);
 
+    // A stored verdict is a value and a status that say the same: True passed, False failed.
+    // The load log tells each rated measurement whose stored value gives another verdict, or
+    // none; the stored status is kept.
+    void CheckStoredRatings(const host::HostXmlElement& element, const std::string& testName,
+                            const std::shared_ptr<host::HostLoadLog>& log) const override;
+
 private:
     const char* mKey;
 };

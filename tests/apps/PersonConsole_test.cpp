@@ -2,12 +2,15 @@
 // own making.
 #include "apps/host/PersonConsole.h"
 #include "support/VirtualLoop.h"
+#include "tests/testlib/elements/SimulationFixture.h"
+#include "tests/testlib/elements/WaveRunSupport.h"
 
 #include "platform/ui/MessageBox.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <optional>
 #include <sstream>
 #include <stdlib.h>
 #include <unistd.h>
@@ -330,6 +333,151 @@ TEST(PersonConsole, ATerminalThatClosedDuringTheStartUpIsHeardAsClosed)
     ::close(slave);
     EXPECT_EQ(ended, "hung up") << out.str();
     EXPECT_NE(out.str().find("the terminal closed"), std::string::npos) << out.str();
+}
+
+// The console over a wave test's own window on the simulated analyzer, in virtual time: the
+// person's lines are typed as the console shows what they answer.
+class ConsoleOverAWaveWindow : public ztesting::SimulationFixture {
+protected:
+    struct Line {
+        std::string cue; // typed once the console shows this, after the cue before it
+        std::string typed;
+        plat::Millis after{0}; // and this long after the cue was seen
+    };
+
+    // Runs the element's window with the console alone acting, typing the script; what the
+    // console showed.
+    std::string Attend(const std::shared_ptr<host::ITestElement>& element, std::vector<Line> script)
+    {
+        op->Stop();
+        int input[2];
+        EXPECT_EQ(::pipe2(input, O_CLOEXEC), 0);
+        std::ostringstream out;
+        {
+            zhost::PersonConsole console(std::make_shared<zop::GuideWindowScene>(), input[0], out);
+            console.BeginTest(element->TestID());
+            console.Start();
+            std::size_t next = 0;
+            std::size_t seen = 0;
+            std::optional<plat::TimePoint> cued;
+            const plat::TimePoint giveUp = TestLoop().Now() + std::chrono::minutes(2);
+            plat::Timer typist = TestLoop().StartPeriodic(100ms, [&] {
+                if (TestLoop().Now() > giveUp) {
+                    // A script that stalls ends the window as the person who leaves does.
+                    ADD_FAILURE() << "the script stalled before '" << script[std::min(next, script.size() - 1)].typed
+                                  << "'";
+                    console.Leave();
+                    return;
+                }
+                if (next == script.size()) return;
+                if (!cued) {
+                    const std::size_t at = out.str().find(script[next].cue, seen);
+                    if (at == std::string::npos) return;
+                    seen = at + script[next].cue.size();
+                    cued = TestLoop().Now();
+                }
+                if (TestLoop().Now() < *cued + script[next].after) return;
+                cued.reset();
+                const std::string line = script[next++].typed + "\n";
+                EXPECT_EQ(::write(input[1], line.data(), line.size()), static_cast<ssize_t>(line.size()));
+            });
+            context = std::make_shared<host::HostTestContext>();
+            element->Perform(context);
+            typist.Stop();
+            console.Stop();
+            EXPECT_EQ(next, script.size()) << out.str();
+        }
+        ::close(input[0]);
+        ::close(input[1]);
+        return out.str();
+    }
+};
+
+// The analyzer lost in a wave test's hold: a verdict typed on that wave, in the hold, while the
+// hold's closing command waits for the lost analyzer, or once the person answered the link's box,
+// is refused by the window, and the console says so and why, never that the wave was judged. The
+// record from before the run stays: a fresh one unrated, an earlier verdict kept.
+TEST_F(ConsoleOverAWaveWindow, AVerdictOnAWaveUnderALostAnalyzerIsToldAsRefused)
+{
+    const std::string lost = "the analyzer was lost while this run's wave was held, so the monitor may never have "
+                             "shown it; the result stays as it was\n";
+    const std::string ending = "the run is still ending, waiting for the analyzer to answer its closing command; "
+                               "judge the wave once it has ended; the result stays as it was\n";
+    enum class When { InTheHold, WhileTheClosingCommandWaits, AfterTheBox };
+    const struct {
+        const char* name;
+        When when;
+    } times[] = {{"typed in the hold", When::InTheHold},
+                 {"typed while the closing command waits", When::WhileTheClosingCommandWaits},
+                 {"typed after the box", When::AfterTheBox}};
+    for (const auto& type : ztesting::WaveTypes()) {
+        // The stepping test's next threshold meets the lost analyzer once the first hold has
+        // ended: its run ends on the threshold's box, with no wave on the monitor, and the
+        // console itself offers no verdict then.
+        const bool stepping = type.name == std::string("ECG R-wave stepping its width");
+        for (const bool rerun : {false, true}) {
+            for (const char* verdict : {"pass", "fail"}) {
+                for (const auto& time : times) {
+                    if (stepping && time.when == When::WhileTheClosingCommandWaits) continue;
+                    SCOPED_TRACE(std::string(type.name) + (rerun ? ", a rerun of a passed test, " : ", ") + verdict +
+                                 " " + time.name);
+                    analyzer->ClearLogs();
+                    analyzer->Faults().Clear();
+                    auto element = type.make();
+                    ztesting::SetHold(element, 3);
+                    std::shared_ptr<host::IResultData> stored;
+                    if (rerun) {
+                        op = std::make_unique<zop::Operator>(std::make_shared<zop::GuideWindowScene>());
+                        op->Start();
+                        Perform(element, zop::WaveRecipe(true));
+                        ASSERT_EQ(element->Result()->Status(), 1);
+                        stored = element->Result();
+                        analyzer->ClearLogs();
+                    }
+                    plat::Timer watch = UnplugInTheHold(type.wave);
+                    // The analyzer goes silent half a second into the 3 s hold.
+                    std::vector<Line> script{{"buttons: ", "start"}};
+                    switch (time.when) {
+                    case When::InTheHold:
+                        script.push_back({"the wave is on the monitor", verdict, 1500ms});
+                        script.push_back({"box: ", "ok"});
+                        script.push_back({"zarvik-host: ", "next"});
+                        break;
+                    case When::WhileTheClosingCommandWaits:
+                        script.push_back({"the wave is on the monitor", verdict, 5s});
+                        script.push_back({"box: ", "ok"});
+                        script.push_back({"buttons: ", "next"});
+                        break;
+                    case When::AfterTheBox:
+                        script.push_back({"box: ", "ok"});
+                        script.push_back({"buttons: ", verdict});
+                        script.push_back({"zarvik-host: ", "next"});
+                        break;
+                    }
+                    const std::string shown = Attend(element, script);
+                    StopTimers(watch);
+
+                    const std::string word = verdict == std::string("pass") ? "passed" : "failed";
+                    const std::string refusal =
+                        stepping && time.when == When::AfterTheBox
+                            ? "zarvik-host: '" + std::string(verdict) + "' does nothing now: the verdict waits for this "
+                                                                        "run's wave on the monitor"
+                            : "zarvik-host: your verdict '" + word + "' is refused: " +
+                                  (time.when == When::WhileTheClosingCommandWaits ? ending : lost);
+                    EXPECT_NE(shown.find(refusal), std::string::npos) << shown;
+                    EXPECT_EQ(shown.find("you judge the wave"), std::string::npos) << shown;
+                    ASSERT_NE(element->Result(), nullptr);
+                    if (rerun) {
+                        EXPECT_EQ(element->Result(), stored);
+                        EXPECT_EQ(element->Result()->Status(), 1);
+                    } else {
+                        EXPECT_EQ(element->Result()->Status(), 0);
+                        EXPECT_EQ(ztesting::VerdictOf(element->Result()), "");
+                    }
+                }
+            }
+        }
+    }
 }
 
 } // namespace

@@ -255,7 +255,8 @@ TEST_F(RunSave, AReopenedOutcomeIsOneItsResultAllows)
 }
 
 // Each test of a reopened results file names the unit its result refers to, and says so where
-// the file records none, or one its list of units lacks; a test without a result names none.
+// the file records none, or one its list of units lacks; a test without a result names none. An
+// index that is no unit's index is told in the load log as one the list lacks is.
 TEST_F(RunSave, AReopenedReportNamesTheUnitOfEachResult)
 {
     Outcome run = mHost.Run({"run", "--port", "1", "--device", "sim", "--out", mOut, "100"});
@@ -265,14 +266,23 @@ TEST_F(RunSave, AReopenedReportNamesTheUnitOfEachResult)
         const char* name;
         std::string from, to; // the edit of the saved file
         std::string line;     // the line after the outcome
-        bool told = false;    // in the load log
+        std::string told;     // in the load log; nothing is logged without it
     };
+    const std::string noUnit = "Measured with: no analyzer unit recorded";
+    const std::string simulated = "Measured with: ZARVIK, serial number SIMULATED, firmware SIMULATED";
     const Case cases[] = {
-        {"as saved", "", "", "Measured with: ZARVIK, serial number SIMULATED, firmware SIMULATED"},
+        {"as saved", "", "", simulated, ""},
         {"a unit the list lacks", "<ResultItem MTI=\"1\"", "<ResultItem MTI=\"5\"",
-         "Measured with: analyzer unit 5, which the list of units lacks", true},
-        {"no unit", "<ResultItem MTI=\"1\"", "<ResultItem", "Measured with: no analyzer unit recorded"},
-        {"no result", "<ResultItem MTI=\"1\"", "<Ignored", "---"},
+         "Measured with: analyzer unit 5, which the list of units lacks",
+         "names the analyzer unit 5, which the list of units lacks"},
+        {"no unit", "<ResultItem MTI=\"1\"", "<ResultItem", noUnit, ""},
+        {"no result", "<ResultItem MTI=\"1\"", "<Ignored", "---", ""},
+        {"a word", "<ResultItem MTI=\"1\"", "<ResultItem MTI=\"x\"", noUnit,
+         "names the analyzer unit '%%2', which is no unit's index; it reads as no analyzer unit recorded"},
+        {"a negative index", "<ResultItem MTI=\"1\"", "<ResultItem MTI=\"-5\"", noUnit,
+         "names the analyzer unit '%%2', which is no unit's index; it reads as no analyzer unit recorded"},
+        {"a number with letters after it", "<ResultItem MTI=\"1\"", "<ResultItem MTI=\"1abc\"", simulated,
+         "names the analyzer unit '%%2', which is no unit's index; it reads as the unit 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -285,8 +295,11 @@ TEST_F(RunSave, AReopenedReportNamesTheUnitOfEachResult)
         ztesting::WriteAll(path, text);
         auto log = std::make_shared<host::HostLoadLog>();
         const std::string reopened = ReopenedReport(path, log);
-        EXPECT_EQ(log->ToText().find("names the analyzer unit 5, which the list of units lacks") != npos, c.told)
-            << log->ToText();
+        if (c.told.empty()) {
+            EXPECT_EQ(log->ToText().find("analyzer unit"), npos) << log->ToText();
+        } else {
+            EXPECT_NE(log->ToText().find(c.told), npos) << log->ToText();
+        }
         const auto outcome = reopened.find("\nOutcome: ");
         ASSERT_NE(outcome, npos) << reopened;
         const auto next = reopened.find('\n', outcome + 1) + 1;

@@ -4,6 +4,7 @@
 // (the operator sets its rate and output, connects the adapter and attaches it) and a run of an
 // element with the operator's recipe for its type, or the one a test gives.
 #include "operator/recipes/SimulationRecipes.h"
+#include "simulator/Fault.h"
 #include "tests/testlib/elements/TestRunFixture.h"
 
 namespace ztesting {
@@ -57,6 +58,32 @@ protected:
     void PressAt(int buttonId, plat::Millis at)
     {
         timers.push_back(TestLoop().StartOneShot(at, [this, buttonId] { op->Press(buttonId); }));
+    }
+
+    // Unplugs the analyzer 0.5 s after it first hears a command that begins with `wave` (the
+    // wave of a run on the monitor), and calls `then`, when given, at `thenAt` after that
+    // command. The watch returned runs until StopTimers.
+    plat::Timer UnplugInTheHold(const std::string& wave, plat::Millis thenAt = {}, std::function<void()> then = {})
+    {
+        return TestLoop().StartPeriodic(std::chrono::milliseconds(1), [this, wave, thenAt, then, done = false]() mutable {
+            if (done) return;
+            for (const auto& heard : analyzer->HeardLog()) {
+                if (heard.command.rfind(wave, 0) != 0) continue;
+                done = true;
+                timers.push_back(TestLoop().StartOneShot(std::chrono::milliseconds(500), [this] {
+                    analyzer->Faults().Add(zsim::Fault::Silence().Always());
+                }));
+                if (then) timers.push_back(TestLoop().StartOneShot(thenAt, then));
+                return;
+            }
+        });
+    }
+    // Stops the watch and every timer set by the test.
+    void StopTimers(plat::Timer& watch)
+    {
+        watch.Stop();
+        for (auto& timer : timers) timer.Stop();
+        timers.clear();
     }
 
     std::vector<plat::Timer> timers;

@@ -187,6 +187,54 @@ TEST_F(WaveHoldTests, VerdictAfterTheHoldRatesAtOnce)
     EXPECT_EQ(Status(element), 1);
 }
 
+// A verdict clicked once the hold is over, while its closing "ZERO" still waits for the
+// analyzer's answer, is refused and told so (the run may yet lose the analyzer and keep no
+// verdict); once the run has ended, the verdict is taken and rates the run.
+TEST_F(WaveHoldTests, AVerdictWhileTheClosingCommandWaitsIsRefusedUntilTheRunHasEnded)
+{
+    for (const auto& type : ztesting::WaveTypes()) {
+        for (const bool pass : {true, false}) {
+            SCOPED_TRACE(std::string(type.name) + (pass ? ", passed" : ", failed"));
+            analyzer->ClearLogs();
+            analyzer->Faults().Clear();
+            analyzer->Faults().Add(Fault::Delay(500ms).For("ZERO"));
+            auto element = type.make();
+            SetHold(element, 1);
+            zop::VerdictClick whileWaiting;
+            zop::VerdictClick afterTheRun;
+            plat::Timer click;
+            plat::Timer watch = TestLoop().StartPeriodic(1ms, [&] {
+                if (click.IsActive() || whileWaiting.clicked) return;
+                for (const auto& heard : analyzer->HeardLog()) {
+                    if (heard.command != "ZERO") continue;
+                    click = TestLoop().StartOneShot(200ms, [&] { whileWaiting = op->Judge(pass); });
+                    return;
+                }
+            });
+            Perform(element, [&](zop::Operator& op) {
+                op.ClearRules();
+                const auto atRest = [](const zop::Scene& scene) { return scene.Ready() || scene.Done(); };
+                op.AddRule({"start", atRest, 100ms,
+                            [](zop::Operator& self, const zop::Scene&) { self.Press(button::Start); }, 1, ""});
+                op.AddRule({"after the run", atRest, 100ms,
+                            [&](zop::Operator& self, const zop::Scene&) {
+                                afterTheRun = self.Judge(pass);
+                                FireNext();
+                            },
+                            1, "start"});
+            });
+            watch.Stop();
+            click.Stop();
+            EXPECT_EQ(whileWaiting.refused,
+                      std::optional<std::string>("the run is still ending, waiting for the analyzer to answer its "
+                                                 "closing command; judge the wave once it has ended"));
+            EXPECT_TRUE(afterTheRun.Taken()) << afterTheRun.refused.value_or("");
+            EXPECT_EQ(Status(element), pass ? 1 : 2);
+            EXPECT_EQ(VerdictOf(element->Result()), pass ? "passed" : "failed");
+        }
+    }
+}
+
 TEST_F(WaveHoldTests, VerdictOnAFreshElementRatesNothing)
 {
     // Nothing was run: a click in the verdict column neither rates the record nor changes what
@@ -203,7 +251,7 @@ TEST_F(WaveHoldTests, VerdictOnAFreshElementRatesNothing)
         op->AddRule({"judge", [](const zop::Scene& scene) { return scene.Ready(); }, 50ms,
                      [&](zop::Operator& self, const zop::Scene& scene) {
                          before = scene.buttons;
-                         judged = self.Judge(true);
+                         judged = self.Judge(true).clicked;
                          statusAfterVerdict = Status(element);
                          after = zop::GuideWindowScene().Look().buttons;
                          // The host's own Next (the toolbar offers none).
@@ -305,8 +353,8 @@ TEST_F(WaveHoldTests, OnlyAVerdictOnThisRunsWaveRatesTheRun)
 
 // A verdict clicked where no run of the window has shown its wave (before Start in a window
 // reopened on the element, after a rerun that put the stored record back, after a run an error
-// broke off) is not taken: the record keeps its verdict, status and stamp, the view shows what it
-// showed, and nothing is reported.
+// broke off) is not taken, and the click is told so: the record keeps its verdict, status and
+// stamp, the view shows what it showed, and nothing is reported.
 TEST_F(WaveHoldTests, AVerdictNoRunOfTheWindowShowedRatesNothing)
 {
     using Maker = std::function<std::shared_ptr<host::ITestElement>()>;
@@ -395,7 +443,7 @@ TEST_F(WaveHoldTests, AVerdictNoRunOfTheWindowShowedRatesNothing)
 
         Held before;
         Held after;
-        bool judged = false;
+        zop::VerdictClick click;
         auto context = Perform(element, [&](zop::Operator& op) {
             op.ClearRules();
             const auto atRest = [](const zop::Scene& scene) { return scene.Ready() || scene.Done(); };
@@ -406,13 +454,15 @@ TEST_F(WaveHoldTests, AVerdictNoRunOfTheWindowShowedRatesNothing)
             op.AddRule({"judge", atRest, 50ms,
                         [&](zop::Operator& self, const zop::Scene&) {
                             before = look(element);
-                            judged = self.Judge(before.verdict != "passed");
+                            click = self.Judge(before.verdict != "passed");
                             after = look(element);
                             FireNext();
                         },
                         1, c.rerun ? "start again" : ""});
         });
-        ASSERT_TRUE(judged);
+        ASSERT_TRUE(click.clicked);
+        // Whoever clicked is told that the verdict was refused, and why.
+        EXPECT_EQ(click.refused, std::optional<std::string>("no run in this window has shown a wave to judge"));
         EXPECT_NE(before.record, nullptr);
         expectSame(before, after);
         EXPECT_EQ(after.shown, before.shown);

@@ -19,12 +19,19 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
 using zsim::Fault;
+
+constexpr const char* kLostWave =
+    "the analyzer was lost while this run's wave was held, so the monitor may never have shown it";
+
+constexpr const char* kRunEnding = "the run is still ending, waiting for the analyzer to answer its closing command; "
+                                   "judge the wave once it has ended";
 
 class WaveLinkError : public ztesting::SimulationFixture {};
 
@@ -79,7 +86,7 @@ TEST_F(WaveLinkError, APortThatFailsUnderACommandEndsTheRunWithTheLinksBox)
             auto context = Perform(element, [&](zop::Operator& op) {
                 op.AddRule({"judge after the run", [](const zop::Scene& scene) { return scene.Ready() || scene.Done(); },
                             std::chrono::milliseconds(0),
-                            [&](zop::Operator& self, const zop::Scene&) { judged = self.Judge(true); }, 1, "start"});
+                            [&](zop::Operator& self, const zop::Scene&) { judged = self.Judge(true).clicked; }, 1, "start"});
             });
 
             std::vector<std::string> boxes;
@@ -133,25 +140,11 @@ TEST_F(WaveLinkError, AnAnalyzerLostInTheHoldIsToldAndNoVerdictOfThatHoldIsTaken
                     analyzer->ClearLogs();
                 }
                 const std::size_t boxes = op->Boxes().size();
-                bool judged = false;
-                bool unplugged = false;
-                plat::Timer watch = TestLoop().StartPeriodic(std::chrono::milliseconds(1), [&] {
-                    if (unplugged) return;
-                    for (const auto& heard : analyzer->HeardLog()) {
-                        if (heard.command.rfind(type.wave, 0) != 0) continue;
-                        unplugged = true;
-                        timers.push_back(TestLoop().StartOneShot(std::chrono::milliseconds(500), [this] {
-                            analyzer->Faults().Add(Fault::Silence().Always());
-                        }));
-                        // In the hold, or well after its 3 s, while the link retries "ZERO".
-                        const auto at = verdict.when == When::InTheHold ? 1500 : 7000;
-                        if (verdict.when != When::AfterTheRun) {
-                            timers.push_back(TestLoop().StartOneShot(std::chrono::milliseconds(at), [&] {
-                                judged = op->Judge(true);
-                            }));
-                        }
-                        return;
-                    }
+                zop::VerdictClick click;
+                // In the hold, or well after its 3 s, while the link retries "ZERO".
+                const auto at = std::chrono::milliseconds(verdict.when == When::InTheHold ? 1500 : 7000);
+                plat::Timer watch = UnplugInTheHold(type.wave, at, [&] {
+                    if (verdict.when != When::AfterTheRun) click = op->Judge(true);
                 });
                 auto context = Perform(element, [&](zop::Operator& op) {
                     op.ClearRules();
@@ -163,16 +156,23 @@ TEST_F(WaveLinkError, AnAnalyzerLostInTheHoldIsToldAndNoVerdictOfThatHoldIsTaken
                                 1, ""});
                     op.AddRule({"after the run", atRest, std::chrono::milliseconds(100),
                                 [&](zop::Operator& self, const zop::Scene&) {
-                                    if (verdict.when == When::AfterTheRun) judged = self.Judge(true);
+                                    if (verdict.when == When::AfterTheRun) click = self.Judge(true);
                                     FireGuide(&ztest::FZARVIKTestGuide::NextTest);
                                 },
                                 1, "start"});
                 });
-                watch.Stop();
-                for (auto& timer : timers) timer.Stop();
-                timers.clear();
+                StopTimers(watch);
 
-                EXPECT_TRUE(judged);
+                EXPECT_TRUE(click.clicked);
+                // Whoever clicked is told that the verdict was refused and why, never left to
+                // take it for one given: while the lost "ZERO" still waits, the run is not over.
+                // (The stepping test is then sending its next threshold, with no wave on the
+                // monitor: the console offers no verdict there.)
+                const bool stepping = type.name == std::string("ECG R-wave stepping its width");
+                if (!(stepping && verdict.when == When::WhileZeroWaits)) {
+                    EXPECT_EQ(click.refused, std::optional<std::string>(
+                                                 verdict.when == When::WhileZeroWaits ? kRunEnding : kLostWave));
+                }
                 std::vector<std::string> shown;
                 for (std::size_t i = boxes; i < op->Boxes().size(); ++i) shown.push_back(op->Boxes()[i].prompt);
                 EXPECT_EQ(shown.size(), 1u) << ::testing::PrintToString(shown);
@@ -195,6 +195,53 @@ TEST_F(WaveLinkError, AnAnalyzerLostInTheHoldIsToldAndNoVerdictOfThatHoldIsTaken
                 EXPECT_EQ(context->Navigation(), 0);
                 EXPECT_FALSE(std::dynamic_pointer_cast<ztest::CTestElement>(element)->Busy());
             }
+        }
+    }
+}
+
+// A run forgets the lost link of the run before it: with the analyzer back, Start again in the
+// same window shows a new wave, and the verdict on that wave is taken and rates the test.
+TEST_F(WaveLinkError, ARunAfterOneThatLostTheAnalyzerTakesItsOwnVerdict)
+{
+    using namespace std::chrono_literals;
+    for (const auto& type : ztesting::WaveTypes()) {
+        for (const bool pass : {true, false}) {
+            SCOPED_TRACE(std::string(type.name) + (pass ? ", passed" : ", failed"));
+            analyzer->ClearLogs();
+            analyzer->Faults().Clear();
+            auto element = type.make();
+            ztesting::SetHold(element, 3);
+            plat::Timer watch = UnplugInTheHold(type.wave);
+            zop::VerdictClick click;
+            auto context = Perform(element, [&](zop::Operator& op) {
+                op.ClearRules();
+                const auto atRest = [](const zop::Scene& scene) { return scene.Ready() || scene.Done(); };
+                op.AddRule({"start", atRest, 100ms,
+                            [](zop::Operator& self, const zop::Scene& scene) {
+                                self.Press(zop::button::Start, scene.Ready());
+                            },
+                            1, ""});
+                op.AddRule({"start again", atRest, 100ms,
+                            [&](zop::Operator& self, const zop::Scene& scene) {
+                                analyzer->Faults().Clear();
+                                self.Press(zop::button::Start, scene.Ready());
+                            },
+                            1, "start"});
+                op.AddRule({"judge", zop::WaveOnMonitor, 500ms,
+                            [&](zop::Operator& self, const zop::Scene&) { click = self.Judge(pass); }, 1,
+                            "start again"});
+                op.AddRule({"next", atRest, 100ms,
+                            [](zop::Operator&, const zop::Scene&) { FireGuide(&ztest::FZARVIKTestGuide::NextTest); },
+                            1, "judge"});
+            });
+            StopTimers(watch);
+
+            EXPECT_TRUE(click.Taken()) << click.refused.value_or("");
+            ASSERT_NE(element->Result(), nullptr);
+            EXPECT_EQ(element->Result()->Status(), pass ? 1 : 2);
+            EXPECT_EQ(ztesting::VerdictOf(element->Result()), pass ? "passed" : "failed");
+            EXPECT_GE(element->Result()->MTIID(), 1);
+            EXPECT_GE(context->ResultChangedCount(), 1);
         }
     }
 }

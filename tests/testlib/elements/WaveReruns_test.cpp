@@ -113,28 +113,60 @@ TEST_F(WaveReruns, ARerunStoppedOrLeftInItsHoldKeepsTheVerdictGiven)
     }
 }
 
-// The verdict on the wave of a rerun stopped in its hold, clicked once the rerun is over, is the
-// rerun's: its own record takes the place of the one put back, which keeps its verdict.
+// The verdict on the wave of a run stopped in its hold, clicked once the run is over, is that
+// run's: its own record takes the place of the one put back, which keeps its verdict, and it is
+// completed as every run's record: rated, stamped with the unit and reported to the host. The run
+// is a rerun in the window that judged, or the first run of a later window over the judged record.
 TEST_F(WaveReruns, AVerdictAfterAStoppedRerunRatesThatRun)
 {
+    const auto stop = [](zop::Operator& self) { self.Press(button::Stop); };
     for (const auto& type : ztesting::WaveTypes()) {
-        for (const bool again : {false, true}) {
-            SCOPED_TRACE(std::string(type.name) + (again ? ", judged passed again" : ", judged failed now"));
-            FreshOperator();
-            analyzer->ClearLogs();
-            auto element = type.make();
-            ztesting::SetHold(element, 3);
-            const auto judged = JudgeThenRerun(
-                element, true, 1500ms, [](zop::Operator& self) { self.Press(button::Stop); },
-                [again](zop::Operator& self) { EXPECT_TRUE(self.Judge(again)); });
-            ASSERT_NE(judged, nullptr);
-            EXPECT_EQ(element->Result()->Status(), again ? 1 : 2);
-            EXPECT_EQ(VerdictOf(element->Result()), again ? "passed" : "failed");
-            if (!again) {
-                EXPECT_NE(element->Result(), judged) << "the rerun's own record";
-                EXPECT_EQ(VerdictOf(judged), "passed") << "the record put back keeps its verdict";
+        for (const bool laterWindow : {false, true}) {
+            for (const bool again : {false, true}) {
+                SCOPED_TRACE(std::string(type.name) + (laterWindow ? ", a later window" : ", the same window") +
+                             (again ? ", judged passed again" : ", judged failed now"));
+                FreshOperator();
+                analyzer->ClearLogs();
+                auto element = type.make();
+                ztesting::SetHold(element, 3);
+                const auto judge = [again](zop::Operator& self) { EXPECT_TRUE(self.Judge(again).Taken()); };
+                std::shared_ptr<host::IResultData> judged;
+                if (laterWindow) {
+                    Perform(element, zop::WaveRecipe(true));
+                    judged = element->Result();
+                    FreshOperator();
+                    Perform(element, [&](zop::Operator& op) {
+                        op.RemoveRule("next");
+                        op.RemoveRule("leave unrated");
+                        // The window opens over the judged record: its menu's Start runs the test.
+                        op.RemoveRule("start");
+                        op.AddRule({"start", AtRest, 100ms,
+                                    [](zop::Operator& self, const zop::Scene& scene) {
+                                        self.Press(button::Start, scene.Ready());
+                                    },
+                                    1, ""});
+                        op.AddRule({"act", [](const zop::Scene& scene) { return scene.Running(); }, 1500ms,
+                                    [&](zop::Operator& self, const zop::Scene&) { stop(self); }, 1, "start"});
+                        op.AddRule({"at rest", AtRest, 100ms,
+                                    [&](zop::Operator& self, const zop::Scene&) {
+                                        judge(self);
+                                        FireGuide(&ztest::FZARVIKTestGuide::NextTest);
+                                    },
+                                    1, "act"});
+                    });
+                } else {
+                    judged = JudgeThenRerun(element, true, 1500ms, stop, judge);
+                }
+                ASSERT_NE(judged, nullptr);
+                EXPECT_EQ(element->Result()->Status(), again ? 1 : 2);
+                EXPECT_EQ(VerdictOf(element->Result()), again ? "passed" : "failed");
+                if (!again) {
+                    EXPECT_NE(element->Result(), judged) << "the run's own record";
+                    EXPECT_EQ(VerdictOf(judged), "passed") << "the record put back keeps its verdict";
+                    EXPECT_GE(context->ResultChangedCount(), 1) << "the host is told";
+                }
+                EXPECT_GE(element->Result()->MTIID(), 1);
             }
-            EXPECT_GE(element->Result()->MTIID(), 1);
         }
     }
 }

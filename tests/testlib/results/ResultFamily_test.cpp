@@ -273,17 +273,35 @@ TEST_P(ResultFamily, LoadStartsFromAnUnratedRecordButKeepsTheIndexWithoutMti)
     struct Case {
         const char* mti;
         int32_t index;
+        // The load log's entry; none for an index as a save writes it.
+        const char* told;
     };
     // The leading number, rounded half to even; a number that does not fit keeps the index.
-    const Case cases[] = {{"12", 12}, {"2.5", 2}, {"3.5abc", 4}, {"x", 0}, {"99999999999", 5}};
+    // Any text but a unit's index as a save writes it is told, as an index the list lacks is.
+    const char* const kNoIndex = "names the analyzer unit '%%2', which is no unit's index; it reads as ";
+    const Case cases[] = {
+        {"12", 12, nullptr},
+        {"2.5", 2, kNoIndex},
+        {"3.5abc", 4, kNoIndex},
+        {"1abc", 1, kNoIndex},
+        {"01", 1, kNoIndex},
+        {"x", 0, kNoIndex},
+        {"-5", -5, kNoIndex},
+        {"0", 0, kNoIndex},
+        {"99999999999", 5, "Can not load the analyzer index '%%1'"},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mti);
         auto log = std::make_shared<host::HostLoadLog>();
         record->SetMTIID(5);
-        document2->LoadXml(std::string("<ResultItem MTI=\"") + c.mti + "\"/>");
+        document2->LoadXml(std::string("<ResultItem MTI=\"") + c.mti + "\"><Status>0</Status></ResultItem>");
         record->Load(document2->DocumentElement(), log);
         EXPECT_EQ(record->GetMTIID(), c.index);
-        EXPECT_EQ(log->Entries().size(), std::string(c.mti) == "99999999999" ? 1u : 0u);
+        ASSERT_EQ(log->Entries().size(), c.told ? 1u : 0u) << log->ToText();
+        if (c.told) {
+            EXPECT_NE(log->Entries()[0].text.find(c.told), std::string::npos) << log->ToText();
+            EXPECT_EQ(log->Entries()[0].severity, 2);
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -93,6 +94,14 @@ plat::Variant MeasurementNamed(const host::HostLoadLog& log)
 
 class StoredResults : public testing::TestWithParam<RecordKind> {
 protected:
+    // A record of the kind rated passed or failed, and the test element stored with it.
+    std::pair<std::shared_ptr<CResultRecord>, std::string> Rated(const RecordKind& kind, bool passed)
+    {
+        auto record = kind.make(world);
+        kind.rate(*record, world, passed);
+        return {record, StoredTest(world, *record)};
+    }
+
     ResultWorld world;
 };
 
@@ -163,7 +172,129 @@ TEST_P(StoredResults, AStatusThatItsMeasurementsDoNotGiveIsTold)
     }
 }
 
+// Every record, in each of its four outcomes: a stored status that no result has, or none, is
+// told (and the status read is kept), as a result that would print "not rated" over its values
+// and lose them in its next save.
+TEST_P(StoredResults, AStatusNoResultHasIsTold)
+{
+    const RecordKind& kind = GetParam();
+    const struct {
+        const char* name;
+        std::function<void(CResultRecord&)> rate;
+        int32_t status;
+    } outcomes[] = {
+        {"not rated", [](CResultRecord&) {}, CResultRecord::StatusNotRated},
+        {"passed", [&](CResultRecord& record) { kind.rate(record, world, true); }, CResultRecord::StatusPassed},
+        {"failed", [&](CResultRecord& record) { kind.rate(record, world, false); }, CResultRecord::StatusFailed},
+        {"skipped", [&](CResultRecord& record) { kind.skip(record, world); }, CResultRecord::StatusSkipped},
+    };
+    const struct {
+        const char* name;
+        const char* to; // the record's status element
+        int32_t reads;
+        const char* told;
+    } edits[] = {
+        {"status 85", "<Status>85</Status>", 85, "is stored with the status 85, which no result has"},
+        {"status 4", "<Status>4</Status>", 4, "is stored with the status 4, which no result has"},
+        {"status -1", "<Status>-1</Status>", -1, "is stored with the status -1, which no result has"},
+        {"no status", "", CResultRecord::StatusNotRated, "is stored without a status"},
+    };
+    for (const auto& outcome : outcomes) {
+        SCOPED_TRACE(outcome.name);
+        auto record = kind.make(world);
+        outcome.rate(*record);
+        ASSERT_EQ(record->Status(), outcome.status);
+        const std::string stored = StoredTest(world, *record);
+        ExpectTold(*Reopen(kind, world, stored).log, {});
+        const std::string status = "<Status>" + std::to_string(outcome.status) + "</Status>";
+        for (const auto& edit : edits) {
+            SCOPED_TRACE(edit.name);
+            const Reopened reopened = Reopen(kind, world, Edited(stored, status, edit.to, "<ResultItem"));
+            ExpectTold(*reopened.log, {edit.told});
+            EXPECT_EQ(reopened.record->Status(), edit.reads);
+        }
+    }
+}
+
+// Every record, passed and failed: a measurement whose stored value cannot be read is loaded no
+// further, and the log names the status the file stores for it, not the one it now reads.
+TEST_P(StoredResults, AnUnreadableValueIsToldWithTheStatusTheFileStores)
+{
+    const RecordKind& kind = GetParam();
+    const std::string first = kind.keys.front();
+    for (const bool passed : {true, false}) {
+        SCOPED_TRACE(passed ? "rated passed" : "rated failed");
+        const auto [record, stored] = Rated(kind, passed);
+        const std::string firstElement = MeasurementElement(stored, first);
+        const std::size_t value = firstElement.find("<Value");
+        ASSERT_NE(value, std::string::npos) << firstElement;
+        const std::size_t text = firstElement.find('>', value) + 1;
+        std::string unreadable = firstElement;
+        unreadable.replace(text, firstElement.find("</Value>", text) - text, "1,000E+02");
+        const int32_t status = record->FindMeasurement(first)->GetStatus();
+        const Reopened reopened = Reopen(kind, world, Edited(stored, firstElement, unreadable));
+        ExpectTold(*reopened.log, {std::string("is stored as ") + (status == CMeasurement::StatusPassed ? "passed" : "failed") +
+                                   ", but could not be read whole; it reads as not rated"});
+        EXPECT_EQ(MeasurementNamed(*reopened.log), plat::Variant(first));
+        EXPECT_EQ(reopened.log->ToText().find("stored as not rated"), std::string::npos) << reopened.log->ToText();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryRecord, StoredResults, testing::ValuesIn(AllRecordKinds()), KindName);
+
+// The records the operator judges store the verdict twice, as a value (True, False) and as a
+// status (passed, failed): a stored value that says otherwise, or nothing, is told, and the
+// stored status is kept.
+class StoredVerdicts : public StoredResults {};
+
+TEST_P(StoredVerdicts, AValueThatDoesNotGiveTheStoredVerdictIsTold)
+{
+    const RecordKind& kind = GetParam();
+    const std::string key = kind.keys.front();
+    for (const bool passed : {true, false}) {
+        SCOPED_TRACE(passed ? "judged passed" : "judged failed");
+        const auto [record, stored] = Rated(kind, passed);
+        const std::string element = MeasurementElement(stored, key);
+        const std::string valueText = passed ? ">True</Value>" : ">False</Value>";
+        ASSERT_NE(element.find(valueText), std::string::npos) << element;
+        const std::string storedAs = passed ? "is stored as passed, but its value " : "is stored as failed, but its value ";
+        const struct {
+            const char* name;
+            std::string from, to; // an edit of the measurement's element
+            std::vector<std::string> told;
+        } edits[] = {
+            {"the value turned over", valueText, passed ? ">False</Value>" : ">True</Value>",
+             {storedAs + (passed ? "is False, the verdict failed" : "is True, the verdict passed")}},
+            {"the value removed", element.substr(element.find("<Value"), element.find("</Value>") + 8 - element.find("<Value")),
+             "", {storedAs + "gives no verdict"}},
+            {"a value that is no Boolean", element.substr(element.find("<Value"), element.find("</Value>") + 8 - element.find("<Value")),
+             "<Value Type=\"String\">maybe</Value>", {storedAs + "gives no verdict"}},
+            {"the measurement's status turned over", passed ? "<Status>1</Status>" : "<Status>2</Status>",
+             passed ? "<Status>2</Status>" : "<Status>1</Status>",
+             {passed ? "is stored as passed, but its measurement '%%2' is stored as failed"
+                     : "is stored as failed, but none of its measurements is stored as failed",
+              passed ? "is stored as failed, but its value is True, the verdict passed"
+                     : "is stored as passed, but its value is False, the verdict failed"}},
+        };
+        for (const auto& edit : edits) {
+            SCOPED_TRACE(edit.name);
+            const Reopened reopened = Reopen(kind, world, Edited(stored, element, Edited(element, edit.from, edit.to)));
+            ExpectTold(*reopened.log, edit.told);
+            EXPECT_EQ(reopened.record->Status(), record->Status());
+        }
+    }
+}
+
+std::vector<RecordKind> VerdictKinds()
+{
+    std::vector<RecordKind> kinds;
+    for (const RecordKind& kind : AllRecordKinds()) {
+        if (std::dynamic_pointer_cast<ztest::CVerdictResult>(kind.create())) kinds.push_back(kind);
+    }
+    return kinds;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryJudgedRecord, StoredVerdicts, testing::ValuesIn(VerdictKinds()), KindName);
 
 // The records rated against limits rate each stored value again against the limits and the
 // preset stored beside it; a stored verdict that this rating does not give is told, and kept.
