@@ -7,10 +7,12 @@
 #include "host/elements/HostTestCollection.h"
 #include "host/elements/HostTestContext.h"
 #include "host/elements/HostTestSequence.h"
+#include "host/interfaces/ILimitData.h"
 #include "host/interfaces/IMeasurement.h"
 #include "host/interfaces/IPlugIn.h"
 #include "host/interfaces/IResultData.h"
 #include "host/interfaces/ITestElement.h"
+#include "host/report/HostPrintContext.h"
 #include "host/report/HostRunReport.h"
 #include "host/units/HostMtiSettings.h"
 #include "instrument/ZarvikModule.h"
@@ -32,6 +34,7 @@
 #include "simulator/SimDevice.h"
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <charconv>
@@ -453,20 +456,18 @@ bool PrintResults(const host::HostTestSequence& sequence, std::ostream& out)
         if (status != "passed") allPassed = false;
         out << element->TestID() << '\t' << status << '\n';
         if (!result || !entry.performed) continue;
-        // A test left not applicable was not rated: its values stand without a verdict, as in
-        // the report, where a verdict per value would read as if they had been judged.
-        const bool rated = status != "skipped";
+        // The table reads what the saved results keep and the report prints: values only of a
+        // result rated passed or failed (one not rated, or left not applicable, keeps none),
+        // each with the verdict the report gives it (none for a value that no limit rates).
+        const auto printContext = host::HostPrintContext::ForRecords(element->Limits(), result);
         for (int32_t i = 1; i <= result->MeasurementCount(); ++i) {
             auto measurement = result->Measurement(plat::Variant(i));
             if (!measurement) continue;
-            const int32_t measurementStatus = measurement->Status();
-            out << '\t' << measurement->Key() << '\t' << MeasurementValueText(measurement->value()) << '\t'
-                << Trimmed(measurement->Unit()) << '\t'
-                << (!rated                   ? ""
-                    : measurementStatus == 1 ? "passed"
-                    : measurementStatus == 2 ? "failed"
-                                             : "not rated")
-                << '\n';
+            std::string verdict = printContext->MeasurementVerdict(measurement);
+            if (!verdict.empty()) verdict[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(verdict[0])));
+            out << '\t' << measurement->Key() << '\t'
+                << (printContext->ValuesRated() ? MeasurementValueText(measurement->value()) : std::string()) << '\t'
+                << Trimmed(measurement->Unit()) << '\t' << verdict << '\n';
         }
     }
     return allPassed;

@@ -93,9 +93,11 @@ std::shared_ptr<host::IPlugIn> StartPlugIn();
 // The test IDs of the plug-in's catalogue whose templates exist, in catalogue order.
 std::vector<int32_t> CatalogueTestIds(host::IPlugIn& plugIn);
 
-// "<ID>\t<status>" for each element, then "\t<key>\t<value>\t<unit>\t<status>" for each of
+// "<ID>\t<status>" for each element, then "\t<key>\t<value>\t<unit>\t<verdict>" for each of
 // its measurements; the status of an element is "passed", "failed", "not rated", "skipped",
-// "aborted" or "not run", and that of a measurement of a skipped element is empty (nothing was rated).
+// "aborted" or "not run". As in the report and the saved results, a result not rated passed or
+// failed shows no values, and a measurement's verdict is the one the report prints, in lower
+// case: "passed", "failed", either followed by " (stored)", or empty where no rating gave one.
 // Returns whether every element passed.
 bool PrintResults(const host::HostTestSequence& sequence, std::ostream& out);
 

@@ -80,7 +80,8 @@ protected:
 };
 
 // A test left not applicable after its measurement, and a test skipped before its start, read
-// skipped in the table and in the report, and the values measured stand without a verdict.
+// skipped in the table and in the report; the saved results keep no values of either, and
+// neither form prints the values measured, nor a verdict.
 TEST_F(RunSave, SkippedTestsReadSkippedAndTheirValuesHaveNoVerdict)
 {
     const pid_t pid = mHost.StartAttended(
@@ -99,10 +100,10 @@ TEST_F(RunSave, SkippedTestsReadSkippedAndTheirValuesHaveNoVerdict)
     Outcome run = mHost.Finish(pid);
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_EQ(run.out, "100\tskipped\n"
-                       "\tENGY\t150\tJ\t\n"
-                       "\tPEAV\t1732\tV\t\n"
-                       "\tPEAC\t34.6\tA\t\n"
-                       "\tPULW\t5\tms\t\n"
+                       "\tENGY\t\tJ\t\n"
+                       "\tPEAV\t\tV\t\n"
+                       "\tPEAC\t\tA\t\n"
+                       "\tPULW\t\tms\t\n"
                        "200\tskipped\n");
     const std::string report = ReadAll(mOut + ".txt");
     EXPECT_NE(report.find("\nEnergy measurement\nOutcome: skipped\n"), npos) << report;
