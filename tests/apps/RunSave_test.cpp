@@ -128,6 +128,145 @@ TEST_F(RunSave, SkippedTestsReadSkippedAndTheirValuesHaveNoVerdict)
     EXPECT_NE(report.find("\nCharge time\nOutcome: skipped\n"), npos) << report;
 }
 
+// One measurement as a form reads it: whether it shows a value, the value (a number where it is
+// one, "True" or "False" for a verdict the operator gave), and its verdict in lower case.
+struct ReadValue {
+    bool shown = false;
+    std::string value;
+    std::string verdict;
+};
+
+std::string Lower(std::string text)
+{
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The rows of the table a run prints, by test: each measurement line after its test's line.
+std::vector<std::vector<ReadValue>> TableValues(const std::string& table, std::vector<std::string>& outcomes)
+{
+    std::vector<std::vector<ReadValue>> tests;
+    std::istringstream lines(table);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> cells;
+        std::istringstream fields(line);
+        for (std::string cell; std::getline(fields, cell, '\t');) cells.push_back(cell);
+        if (line.empty()) continue;
+        if (line.back() == '\t') cells.push_back("");
+        if (line[0] != '\t') {
+            outcomes.push_back(cells.at(1));
+            tests.emplace_back();
+            continue;
+        }
+        EXPECT_EQ(cells.size(), 5u) << line;
+        if (cells.size() != 5 || tests.empty()) continue;
+        std::string value = cells[2];
+        if (value == "passed" || value == "failed") value = value == "passed" ? "True" : "False";
+        tests.back().push_back({!value.empty(), value, cells[4]});
+    }
+    return tests;
+}
+
+// The result tables of a report, in order: each measurement row's value and verdict cells.
+std::vector<std::vector<ReadValue>> ReportValues(const host::HostReport& report)
+{
+    std::vector<std::vector<ReadValue>> tables;
+    for (const auto& table : report.Tables()) {
+        if (table.header.find("Result:") == std::string::npos) continue;
+        tables.emplace_back();
+        std::istringstream rows(table.rows);
+        for (std::string row; std::getline(rows, row, ';');) {
+            std::vector<std::string> cells;
+            std::istringstream fields(row);
+            for (std::string cell; std::getline(fields, cell, '|');) cells.push_back(cell);
+            while (cells.size() < 6) cells.push_back("");
+            std::string value;
+            for (char c : cells[3]) {
+                if (c != ' ') value += c; // a thousands separator is a blank
+            }
+            tables.back().push_back({!value.empty(), value, Lower(cells[5])});
+        }
+    }
+    return tables;
+}
+
+// Whether two texts of one value read the same: equal, or numbers that agree to the digits the
+// report prints.
+bool SameValue(const std::string& table, const std::string& report)
+{
+    if (table == report) return true;
+    try {
+        const double printed = std::stod(report);
+        const std::size_t point = report.find('.');
+        const int decimals = point == std::string::npos ? 0 : static_cast<int>(report.size() - point - 1);
+        return std::fabs(std::stod(table) - printed) <= 0.5 * std::pow(10.0, -decimals) + 1e-9;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// The result tables of a readable report, in order: each row's value and verdict, read at the
+// columns of the table's header (the value column is right-aligned, the verdict left-aligned).
+std::vector<std::vector<ReadValue>> ReportListing(const std::string& report)
+{
+    std::vector<std::vector<ReadValue>> tables;
+    std::istringstream lines(report);
+    std::string header;
+    bool inRows = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("Result:") != std::string::npos) {
+            header = line;
+            tables.emplace_back();
+            continue;
+        }
+        if (header.empty()) continue;
+        if (line.starts_with("---")) {
+            if (inRows) header.clear();
+            inRows = !inRows;
+            continue;
+        }
+        const std::size_t presetEnd = header.find("Preset Value") + 12;
+        const std::size_t valueEnd = header.find("Value", presetEnd) + 5;
+        const std::size_t verdictAt = header.find("Verdict");
+        auto cell = [&](std::size_t from, std::size_t to) {
+            std::string text = from < line.size() ? line.substr(from, to - from) : std::string();
+            std::string kept;
+            for (char c : text) {
+                if (c != ' ') kept += c;
+            }
+            return kept;
+        };
+        const std::string value = cell(presetEnd, valueEnd);
+        tables.back().push_back({!value.empty(), value, Lower(cell(verdictAt, std::string::npos))});
+    }
+    return tables;
+}
+
+// Compares the measurement lines of a run's table with the result tables of a report, test by
+// test and row by row: the same values shown, and the same verdicts.
+void ExpectTheSameValues(const std::vector<std::vector<ReadValue>>& tableValues,
+                         const std::vector<std::vector<ReadValue>>& reportValues)
+{
+    std::vector<std::vector<ReadValue>> listed;
+    for (const auto& values : tableValues) {
+        if (!values.empty()) listed.push_back(values);
+    }
+    ASSERT_EQ(listed.size(), reportValues.size());
+    for (std::size_t t = 0; t < listed.size(); ++t) {
+        ASSERT_EQ(listed[t].size(), reportValues[t].size()) << "listed test " << t;
+        for (std::size_t m = 0; m < listed[t].size(); ++m) {
+            SCOPED_TRACE(::testing::Message() << "listed test " << t << ", measurement " << m);
+            const ReadValue& inTable = listed[t][m];
+            const ReadValue& inReport = reportValues[t][m];
+            EXPECT_EQ(inTable.shown, inReport.shown) << inTable.value << " / " << inReport.value;
+            if (inTable.shown && inReport.shown) {
+                EXPECT_TRUE(SameValue(inTable.value, inReport.value)) << inTable.value << " / " << inReport.value;
+            }
+            EXPECT_EQ(inTable.verdict, inReport.verdict);
+        }
+    }
+}
+
 // The words after "Outcome: " in a readable report, one per test, and the report after its
 // heading.
 std::vector<std::string> OutcomeWords(const std::string& report)
@@ -161,13 +300,15 @@ std::string ReopenedReport(const std::string& path, const std::shared_ptr<host::
 }
 
 // Every outcome a test can have reads the same in the table, the report and the report of the
-// saved results loaded again: passed, failed, not rated (stopped in its measurement), skipped,
-// aborted after a passed measurement (the person confirmed that its result is discarded, but it
-// was run) and not run (after the abort). The console tells the abort as the outcome it is.
+// saved results loaded again: passed, failed, not rated (stopped in its measurement), skipped
+// after a failed measurement (N/A: the saved result keeps no values, and no form shows them) and
+// before its start, aborted after a passed measurement (the person confirmed that its result is
+// discarded, but it was run) and not run (after the abort). Each value reads the same in the
+// table and the report, with the same verdict. The console tells the abort as the outcome it is.
 TEST_F(RunSave, EveryOutcomeReadsTheSameInTheTableTheReportAndTheReopenedResults)
 {
     const pid_t pid = mHost.StartAttended({"run", "--port", "1", "--device", "sim", "--operator", "person", "--out",
-                                           mOut, "100", "100", "100", "100", "100", "200"});
+                                           mOut, "100", "100", "100", "100", "100", "100", "200"});
     std::size_t seen = 0;
     auto see = [&](const std::string& text) {
         seen = mHost.WaitForError(text, pid, seen);
@@ -183,6 +324,8 @@ TEST_F(RunSave, EveryOutcomeReadsTheSameInTheTableTheReportAndTheReopenedResults
     mHost.Type("next");
     ASSERT_TRUE(see("== test 100: ") && measure("stop", "not rated")) << mHost.ErrorText();
     mHost.Type("next");
+    ASSERT_TRUE(see("== test 100: ") && measure("discharge 150", "failed")) << mHost.ErrorText();
+    mHost.Type("n/a");
     ASSERT_TRUE(see("== test 100: ") && see("buttons: start")) << mHost.ErrorText();
     mHost.Type("skip");
     ASSERT_TRUE(see("== test 100: ") && measure("discharge 100", "passed")) << mHost.ErrorText();
@@ -193,12 +336,9 @@ TEST_F(RunSave, EveryOutcomeReadsTheSameInTheTableTheReportAndTheReopenedResults
     Outcome run = mHost.Finish(pid);
     EXPECT_EQ(run.status, 1) << run.err;
 
-    const std::vector<std::string> outcomes{"passed", "failed", "not rated", "skipped", "aborted", "not run"};
+    const std::vector<std::string> outcomes{"passed", "failed", "not rated", "skipped", "skipped", "aborted", "not run"};
     std::vector<std::string> table;
-    std::istringstream lines(run.out);
-    for (std::string line; std::getline(lines, line);) {
-        if (!line.empty() && line[0] != '\t') table.push_back(line.substr(line.find('\t') + 1));
-    }
+    const auto tableValues = TableValues(run.out, table);
     EXPECT_EQ(table, outcomes) << run.out;
     // The aborted test's result is discarded: it has no values.
     EXPECT_NE(run.out.find("100\taborted\n200\tnot run\n"), npos) << run.out;
@@ -210,6 +350,9 @@ TEST_F(RunSave, EveryOutcomeReadsTheSameInTheTableTheReportAndTheReopenedResults
     EXPECT_EQ(OutcomeWords(reopened), outcomes) << reopened;
     EXPECT_EQ(AfterTheHeading(reopened), AfterTheHeading(report));
     EXPECT_EQ(log->ToText().find("severity 2"), npos) << log->ToText();
+    ExpectTheSameValues(tableValues, ReportListing(report));
+    // The values no limit rates have no verdict in either form.
+    EXPECT_NE(run.out.find("\tPEAV\t1414\tV\t\n"), npos) << run.out;
 }
 
 // A battery test aborted in the middle of its series reads aborted as well, everywhere.
@@ -475,83 +618,6 @@ const EndingCase kEndings[] = {
     {Ending::NotRun, "not run"},
 };
 
-// One measurement as a form reads it: whether it shows a value, the value (a number where it is
-// one, "True" or "False" for a verdict the operator gave), and its verdict in lower case.
-struct ReadValue {
-    bool shown = false;
-    std::string value;
-    std::string verdict;
-};
-
-std::string Lower(std::string text)
-{
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-// The rows of the table a run prints, by test: each measurement line after its test's line.
-std::vector<std::vector<ReadValue>> TableValues(const std::string& table, std::vector<std::string>& outcomes)
-{
-    std::vector<std::vector<ReadValue>> tests;
-    std::istringstream lines(table);
-    for (std::string line; std::getline(lines, line);) {
-        std::vector<std::string> cells;
-        std::istringstream fields(line);
-        for (std::string cell; std::getline(fields, cell, '\t');) cells.push_back(cell);
-        if (line.empty()) continue;
-        if (line.back() == '\t') cells.push_back("");
-        if (line[0] != '\t') {
-            outcomes.push_back(cells.at(1));
-            tests.emplace_back();
-            continue;
-        }
-        EXPECT_EQ(cells.size(), 5u) << line;
-        if (cells.size() != 5 || tests.empty()) continue;
-        std::string value = cells[2];
-        if (value == "passed" || value == "failed") value = value == "passed" ? "True" : "False";
-        tests.back().push_back({!value.empty(), value, cells[4]});
-    }
-    return tests;
-}
-
-// The result tables of a report, in order: each measurement row's value and verdict cells.
-std::vector<std::vector<ReadValue>> ReportValues(const host::HostReport& report)
-{
-    std::vector<std::vector<ReadValue>> tables;
-    for (const auto& table : report.Tables()) {
-        if (table.header.find("Result:") == std::string::npos) continue;
-        tables.emplace_back();
-        std::istringstream rows(table.rows);
-        for (std::string row; std::getline(rows, row, ';');) {
-            std::vector<std::string> cells;
-            std::istringstream fields(row);
-            for (std::string cell; std::getline(fields, cell, '|');) cells.push_back(cell);
-            while (cells.size() < 6) cells.push_back("");
-            std::string value;
-            for (char c : cells[3]) {
-                if (c != ' ') value += c; // a thousands separator is a blank
-            }
-            tables.back().push_back({!value.empty(), value, Lower(cells[5])});
-        }
-    }
-    return tables;
-}
-
-// Whether two texts of one value read the same: equal, or numbers that agree to the digits the
-// report prints.
-bool SameValue(const std::string& table, const std::string& report)
-{
-    if (table == report) return true;
-    try {
-        const double printed = std::stod(report);
-        const std::size_t point = report.find('.');
-        const int decimals = point == std::string::npos ? 0 : static_cast<int>(report.size() - point - 1);
-        return std::fabs(std::stod(table) - printed) <= 0.5 * std::pow(10.0, -decimals) + 1e-9;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
 class RunForms : public ztesting::VirtualLoopTest {
 protected:
     static constexpr const char* Device = "sim-run-forms";
@@ -714,24 +780,7 @@ TEST_F(RunForms, EveryTestTypeAndOutcomeReadsTheSameInTheTableTheReportAndTheReo
         EXPECT_EQ(log->ToText().find("severity 2"), npos) << log->ToText();
 
         // The tests that list measurements, in order, against the report's result tables.
-        std::vector<std::vector<ReadValue>> listed;
-        for (const auto& values : tableValues) {
-            if (!values.empty()) listed.push_back(values);
-        }
-        const auto reportValues = ReportValues(*report);
-        ASSERT_EQ(listed.size(), reportValues.size()) << table.str() << report->Text();
-        for (std::size_t t = 0; t < listed.size(); ++t) {
-            ASSERT_EQ(listed[t].size(), reportValues[t].size()) << table.str() << report->Text();
-            for (std::size_t m = 0; m < listed[t].size(); ++m) {
-                SCOPED_TRACE(::testing::Message() << "listed test " << t << ", measurement " << m);
-                const ReadValue& inTable = listed[t][m];
-                const ReadValue& inReport = reportValues[t][m];
-                EXPECT_EQ(inTable.shown, inReport.shown) << inTable.value << " / " << inReport.value;
-                if (inTable.shown && inReport.shown) {
-                    EXPECT_TRUE(SameValue(inTable.value, inReport.value)) << inTable.value << " / " << inReport.value;
-                }
-                EXPECT_EQ(inTable.verdict, inReport.verdict);
-            }
-        }
+        ExpectTheSameValues(tableValues, ReportValues(*report));
+        ExpectTheSameValues(tableValues, ReportListing(report->Text()));
     }
 }
