@@ -277,7 +277,8 @@ void HostStandards::PrintReport(const std::shared_ptr<HostReport>& report, const
 
         std::string body;
         if (!reportRows.empty()) {
-            for (std::size_t i = 0; i < reportRows.size(); ++i) body += RowText(standard, reportRows[i], words[i][s], valuesRated);
+            for (std::size_t i = 0; i < reportRows.size(); ++i)
+                body += RowText(standard, reportRows[i], words[i][s], valuesRated);
         } else {
             for (const auto& item : standard) body += ItemText(*item);
         }

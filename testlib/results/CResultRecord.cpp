@@ -435,7 +435,8 @@ void CResultRecord::BuildReportBody(const std::shared_ptr<host::HostReport>& rep
             if (!printContext->ValuesRated()) line = WithoutValue(line);
             // The host's print context gives each measurement its verdict, so that a failed
             // measurement of a series is named in the listing and not only by the test's outcome.
-            line.insert(line.size() - 1, "|" + host::HostReport::CellText(printContext->MeasurementVerdict(measurement)));
+            const std::string verdict = printContext->MeasurementVerdict(measurement);
+            line.insert(line.size() - 1, "|" + host::HostReport::CellText(verdict));
         }
         rows += line;
     }

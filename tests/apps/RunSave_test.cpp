@@ -684,7 +684,8 @@ protected:
         auto press = [](int id) { return [id](zop::Operator& self, const zop::Scene&) { self.Press(id); }; };
         // The window shows this run's result, rated.
         auto rated = [&measured](const zop::Scene& scene) {
-            return measured && scene.Done() && std::any_of(scene.resultRows.begin(), scene.resultRows.end(), [](const auto& row) {
+            const auto& rows = scene.resultRows;
+            return measured && scene.Done() && std::any_of(rows.begin(), rows.end(), [](const auto& row) {
                        return row.status == "passed" || row.status == "failed";
                    });
         };
