@@ -312,14 +312,6 @@ private:
     std::optional<plat::FileLock> mLock;
 };
 
-std::string Trimmed(const std::string& text)
-{
-    const auto begin = text.find_first_not_of(" \t");
-    if (begin == std::string::npos) return {};
-    const auto end = text.find_last_not_of(" \t");
-    return text.substr(begin, end - begin + 1);
-}
-
 // The automatic operator's physical actions: performed on the built-in analyzer, else asked of
 // the person at the bench.
 void SetUpOperator(zop::Operator& op, const std::shared_ptr<zsim::Analyzer>& analyzer, CommandContext& context)
@@ -436,48 +428,6 @@ RunArguments ParseRunArguments(const std::vector<std::string>& args)
     if (!havePort) throw UsageError("--port N is required");
     if (arguments.testIds.empty()) throw UsageError("no test ID given");
     return arguments;
-}
-
-std::string MeasurementValueText(const plat::Variant& value)
-{
-    if (value.IsEmpty() || value.IsNull()) return {};
-    // A verdict the operator gave: the checklist view checks its "passed" or its "fail" column.
-    if (value.Type() == plat::VarType::Boolean) return value.AsBool() ? "passed" : "failed";
-    if (value.IsString() && !plat::IsNumericText(value.AsString())) return value.AsString();
-    try {
-        return plat::CStr(plat::CSng(value));
-    } catch (const std::exception&) {
-        return plat::CStr(value);
-    }
-}
-
-bool PrintResults(const host::HostTestSequence& sequence, std::ostream& out)
-{
-    bool allPassed = sequence.Count() > 0;
-    for (const auto& entry : sequence.Entries()) {
-        const auto& element = entry.element;
-        auto result = element->Result();
-        const std::string status = host::HostTestSequence::Outcome(entry);
-        if (status != "passed") allPassed = false;
-        out << element->TestID() << '\t' << status << '\n';
-        if (!result || !entry.performed) continue;
-        // A test left not applicable was not rated: its values stand without a verdict, as in
-        // the report, where a verdict per value would read as if they had been judged.
-        const bool rated = status != "skipped";
-        for (int32_t i = 1; i <= result->MeasurementCount(); ++i) {
-            auto measurement = result->Measurement(plat::Variant(i));
-            if (!measurement) continue;
-            const int32_t measurementStatus = measurement->Status();
-            out << '\t' << measurement->Key() << '\t' << MeasurementValueText(measurement->value()) << '\t'
-                << Trimmed(measurement->Unit()) << '\t'
-                << (!rated                   ? ""
-                    : measurementStatus == 1 ? "passed"
-                    : measurementStatus == 2 ? "failed"
-                                             : "not rated")
-                << '\n';
-        }
-    }
-    return allPassed;
 }
 
 bool RunsOnBuiltInSimulator(int32_t port)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "apps/host/CommandTable.h"
+#include "apps/host/ResultTable.h"
 #include "platform/base/Variant.h"
 
 #include <cstdint>
@@ -93,16 +94,5 @@ std::shared_ptr<host::IPlugIn> StartPlugIn();
 
 // The test IDs of the plug-in's catalogue whose templates exist, in catalogue order.
 std::vector<int32_t> CatalogueTestIds(host::IPlugIn& plugIn);
-
-// "<ID>\t<status>" for each element, then "\t<key>\t<value>\t<unit>\t<status>" for each of
-// its measurements; the status of an element is "passed", "failed", "not rated", "skipped",
-// "aborted" or "not run", and that of a measurement of a skipped element is empty (nothing was rated).
-// Returns whether every element passed.
-bool PrintResults(const host::HostTestSequence& sequence, std::ostream& out);
-
-// The value of a measurement as the result view shows it, with "." decimals; text values as
-// they are; a verdict (a Boolean) as the column the checklist view checks, "passed" or
-// "failed"; empty when there is none.
-std::string MeasurementValueText(const plat::Variant& value);
 
 } // namespace zhost

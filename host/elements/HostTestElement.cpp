@@ -94,14 +94,17 @@ void HostTestElement::PrintReport(const std::shared_ptr<HostReport>& report, con
     report->WriteLine("Outcome: " + outcome);
     if (subject && !subject->measuredWith.empty()) report->WriteLine(subject->measuredWith);
     if (mConfiguration) mConfiguration->PrintReport(report);
-    if (mLimits) {
-        // Values beside the limits get a verdict only when the record was rated on them.
-        auto printContext = std::make_shared<HostPrintContext>();
-        const int32_t status = mResult ? mResult->Status() : 0;
-        printContext->SetValuesRated(status == 1 || status == 2);
-        mLimits->PrintReport(report, printContext);
-    }
-    if (mResult) mResult->PrintReport(report, nullptr);
+    const auto printContext = PrintContext();
+    if (mLimits) mLimits->PrintReport(report, printContext);
+    // The result lists each measurement with its own verdict; one that keeps no measurements
+    // in the saved results (left not applicable, or never rated) lists them without the values
+    // it may still hold.
+    if (mResult) mResult->PrintReport(report, printContext);
+}
+
+std::shared_ptr<HostPrintContext> HostTestElement::PrintContext() const
+{
+    return HostPrintContext::ForRecords(mLimits, mResult);
 }
 
 } // namespace host

@@ -72,9 +72,13 @@ public:
     // (the host knows what became of the element in its run), else the word of the result's
     // status, and "not run" without a result. The records' own tables carry no outcome of the
     // whole test, so without this line a failed test could read as passed.
-    // The limits print the values beside them with a verdict only when the result was rated
-    // passed or failed: a test left not applicable never reads "Failed".
+    // Only a result rated passed or failed keeps its measurements in the saved results: the
+    // limits and the result print values only then, so that a test left not applicable or
+    // never rated reads the same before and after its results are saved and loaded again. The
+    // result's table marks each measurement with its verdict (HostPrintContext::MeasurementVerdict).
     void PrintReport(const std::shared_ptr<HostReport>& report, const plat::Variant& argument) const;
+    // What the printouts of this element are told (HostPrintContext::ForRecords).
+    std::shared_ptr<HostPrintContext> PrintContext() const;
 
     // The word for a result status as the host shows it: "passed", "failed", "skipped", and
     // "not rated" for 0 or any other number.

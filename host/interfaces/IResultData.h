@@ -24,7 +24,7 @@ public:
     virtual std::shared_ptr<IDialog> CreateDialog() = 0;
     virtual void Load(const std::shared_ptr<HostXmlElement>& element, const std::shared_ptr<HostLoadLog>& log) = 0;
     virtual std::shared_ptr<HostXmlElement> Save(const std::shared_ptr<HostXmlDocument>& document) = 0;
-    virtual void PrintReport(const std::shared_ptr<HostReport>& report, const plat::ObjectPtr& unused) = 0;
+    virtual void PrintReport(const std::shared_ptr<HostReport>& report, const plat::ObjectPtr& printObject) = 0;
 };
 
 } // namespace host

@@ -64,6 +64,11 @@ public:
     // when the subject says the values were rated.
     void PrintReport(const std::shared_ptr<HostReport>& report, const plat::ObjectPtr& printObject,
                      const plat::Variant& rows) const;
+    // The verdict of one measurement over every standard, as the limits tables print it:
+    // "Passed" or "Failed" where a standard's limits give the verdict it was rated with, that
+    // verdict marked "(stored)" where none gives it, and "" for a value that was not rated or
+    // that no standard has a limit of (no rating gave it a verdict, whatever status it keeps).
+    std::string Verdict(const std::shared_ptr<IMeasurement>& measurement, bool valuesRated) const;
 
 private:
     StandardList mStandards;

@@ -1,7 +1,8 @@
 // Printing a collection of standards into a report: one title line and one table per standard,
 // each table row a measured quantity with the standard's lower and upper limit beside the
-// measured value, its unit and, when the values were rated, the standard's own verdict on the
-// value, or the stored verdict marked as such where no printed standard gives it.
+// measured value, its unit and the standard's own verdict on the value, or the stored verdict
+// marked as such where no printed standard gives it. A record that was not rated keeps no
+// values, and its rows show the limits alone.
 
 #include "host/standards/HostStandards.h"
 
@@ -195,7 +196,7 @@ std::vector<std::string> VerdictWords(const std::vector<const HostStandard*>& pr
     return words;
 }
 
-std::string RowText(const HostStandard& standard, const ReportRow& row, const std::string& verdict)
+std::string RowText(const HostStandard& standard, const ReportRow& row, const std::string& verdict, bool valuesKept)
 {
     const std::string limitKey = LimitKeyOf(row);
     const std::shared_ptr<HostLimitItem> item = standard.FindItem(limitKey);
@@ -204,7 +205,9 @@ std::string RowText(const HostStandard& standard, const ReportRow& row, const st
     plat::Variant preset;
     std::string unit = item ? item->Unit() : std::string();
     if (row.measurement) {
-        value = row.measurement->value();
+        // The preset still works out a formula limit; the value is printed only where the
+        // results keep it.
+        if (valuesKept) value = row.measurement->value();
         preset = row.measurement->PresetValue();
         unit = row.measurement->Unit();
     }
@@ -223,6 +226,25 @@ std::string ItemText(const HostLimitItem& item)
 }
 
 } // namespace
+
+std::string HostStandards::Verdict(const std::shared_ptr<IMeasurement>& measurement, bool valuesRated) const
+{
+    std::vector<const HostStandard*> all;
+    for (const auto& standard : mStandards) all.push_back(standard.get());
+    const ReportRow row{measurement ? measurement->Key() : std::string(), {}, {}, measurement};
+    const std::vector<std::string> words = VerdictWords(all, row, valuesRated);
+    // Either every standard prints the stored verdict marked as such, or one standard's limits
+    // give it; a standard that judges otherwise while the others have no limit of the key
+    // leaves the stored verdict unconfirmed, and it reads as the stored one.
+    const std::string stored = measurement && measurement->Status() == kMeasurementFailed ? "Failed" : "Passed";
+    bool any = false;
+    for (const std::string& word : words) {
+        if (word.ends_with("(stored)") || word == stored) return word;
+        any = any || !word.empty();
+    }
+    if (any) return stored + " (stored)";
+    return {};
+}
 
 void HostStandards::PrintReport(const std::shared_ptr<HostReport>& report, const plat::ObjectPtr& printObject,
                                 const plat::Variant& rows) const
@@ -255,7 +277,8 @@ void HostStandards::PrintReport(const std::shared_ptr<HostReport>& report, const
 
         std::string body;
         if (!reportRows.empty()) {
-            for (std::size_t i = 0; i < reportRows.size(); ++i) body += RowText(standard, reportRows[i], words[i][s]);
+            for (std::size_t i = 0; i < reportRows.size(); ++i)
+                body += RowText(standard, reportRows[i], words[i][s], valuesRated);
         } else {
             for (const auto& item : standard) body += ItemText(*item);
         }

@@ -25,6 +25,11 @@ constexpr std::array<MeasurementListRow, 1> kMeasurements{{{"CHTI", "20124::Char
 constexpr const char* kErrorSource = "TelvoZarvikTest.CTestBatCap";
 constexpr const char* kStandbyText = "20171::Standby to initiate charge in %%1 seconds";
 constexpr const char* kActiveText = "20173::Charge and discharge repeatedly for %%1 seconds";
+// Once the fifteenth charge is stored the phases run out as they would, and the window says that
+// the series is complete, so that nobody charges the defibrillator again for nothing. The count is
+// of the seconds until the test ends: the rest of the active phase and the idle minute.
+constexpr const char* kCompleteText =
+    "BC_COMPLETE::Test complete after 15 discharges. Do not charge again; the test ends in %%1 seconds";
 // The idle phase brings the instruction lines back at this second of its count-down.
 constexpr int16_t kIdleLinesSecond = 57;
 // The charge-time array has one slot more than charges are kept.
@@ -90,6 +95,11 @@ void CTestBatCap::StopWaitTimer()
 
 void CTestBatCap::ShowTickText(int16_t tickText)
 {
+    if (tickText == CompleteText || tickText == CompleteIdleText) {
+        const int32_t left = miCountdown + (tickText == CompleteText ? PhaseSeconds : 0);
+        mfrmTestGuide->ShowInstruction("TI:WAIT", Translate(kCompleteText, plat::Variant(left)), false);
+        return;
+    }
     const char* text = tickText == ActiveText ? kActiveText : kStandbyText;
     mfrmTestGuide->ShowInstruction("TI:WAIT", Translate(text, plat::Variant(miCountdown)), false);
 }
@@ -121,17 +131,27 @@ void CTestBatCap::StartChargeCountdown()
 void CTestBatCap::RunIdlePhase(bool fetchLastData)
 {
     TestTimerGuard stopTimer(mfrmWaitTimer);
+    // The idle minute after the fifteenth charge (nothing more to fetch) leads to no charge.
+    const bool seriesComplete = !fetchLastData;
     mfCountdownDone = false;
     miCountdown = PhaseSeconds;
-    std::string kept = Translate(kStandbyText, plat::Variant(miCountdown));
-    mfrmTestGuide->ShowInstruction("TI:WAIT", kept, false);
-    miTickText = IdleText;
+    miTickText = seriesComplete ? CompleteIdleText : IdleText;
+    bool linesBack = false;
+    if (seriesComplete) {
+        ShowTickText(miTickText);
+    } else {
+        mfrmTestGuide->ShowInstruction("TI:WAIT", Translate(kStandbyText, plat::Variant(miCountdown)), false);
+    }
     StartWaitTimer();
     while (!mfCountdownDone && !mfStopped) {
-        if (miCountdown == kIdleLinesSecond && !kept.empty()) {
+        if (miCountdown == kIdleLinesSecond && !linesBack) {
             ShowSteps(0);
-            mfrmTestGuide->HighLightSteps(6, 7);
-            kept.clear();
+            if (seriesComplete) {
+                mfrmTestGuide->HighLightSteps(7);
+            } else {
+                mfrmTestGuide->HighLightSteps(6, 7);
+            }
+            linesBack = true;
         }
         PumpWindowEvents();
     }
@@ -220,7 +240,7 @@ int16_t CTestBatCap::RunCycles(std::vector<std::string>& chargeTimes)
     while (stored != ChargeCount && !mfStopped) {
         // The active phase: at most three read-outs, each awaited with a fresh ticker.
         do {
-            miTickText = ActiveText;
+            miTickText = stored == ChargeCount ? CompleteText : ActiveText;
             mfCountdownDone = false;
             StartWaitTimer();
             std::string reply;
@@ -234,8 +254,9 @@ int16_t CTestBatCap::RunCycles(std::vector<std::string>& chargeTimes)
                 } else {
                     if (miCountdown == restoreSecond) {
                         ShowSteps(0);
-                        mfrmTestGuide->HighLightStepList(phaseReads == ReadsPerPhase ? std::vector<int16_t>{7}
-                                                                               : std::vector<int16_t>{4, 5, 7});
+                        mfrmTestGuide->HighLightStepList(phaseReads == ReadsPerPhase || stored == ChargeCount
+                                                             ? std::vector<int16_t>{7}
+                                                             : std::vector<int16_t>{4, 5, 7});
                         restoreSecond = 0;
                     }
                     // The phase runs out on its own ticks.
@@ -259,6 +280,10 @@ int16_t CTestBatCap::RunCycles(std::vector<std::string>& chargeTimes)
                     plat::Beep(BeepHz, BeepMs);
                     mfrmTestGuide->HighLightSteps(1, 2, 3);
                     restoreSecond = static_cast<int16_t>(miCountdown - 1);
+                    if (stored == ChargeCount) {
+                        miTickText = CompleteText;
+                        ShowTickText(miTickText);
+                    }
                 }
                 // A charge beyond the fifteenth is dropped.
             }

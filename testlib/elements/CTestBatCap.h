@@ -42,7 +42,9 @@ protected:
     void RunMeasurement() override;
 
 private:
-    enum TickText : int16_t { StandbyText = 0, IdleText = 1, ActiveText = 2 };
+    // What the ticks show: the count-downs of the phases, and after the fifteenth charge (in the
+    // rest of its active phase and in the idle minute after it) that the series is complete.
+    enum TickText : int16_t { StandbyText = 0, IdleText = 1, ActiveText = 2, CompleteText = 3, CompleteIdleText = 4 };
 
     void StartWaitTimer();
     void StopWaitTimer();

@@ -53,7 +53,7 @@ void CTestPacerPar::RunMeasurement()
     }
     if (!AcceptLoadReply(*loadReply)) return;
 
-    const std::optional<std::string> data = PollForData(adapterLoad);
+    const std::optional<std::string> data = PollForData();
     if (TimedOut()) mfStopped = true;
     if (mfStopped || !data) return;
     auto result = Record();
@@ -62,7 +62,7 @@ void CTestPacerPar::RunMeasurement()
     RateResult(false);
 }
 
-std::optional<std::string> CTestPacerPar::PollForData(bool adapterLoad)
+std::optional<std::string> CTestPacerPar::PollForData()
 {
     int polls = 0;
     while (true) {
@@ -85,8 +85,9 @@ std::optional<std::string> CTestPacerPar::PollForData(bool adapterLoad)
             }
         }
         // The poll that brings data stores it, the sixth included; only six polls without data
-        // give up.
-        if (adapterLoad && polls >= AdapterPollLimit) {
+        // give up. The internal load gives up as an adapter does: its count never reached the
+        // limit, and a run without a pacemaker waited for ever without a word.
+        if (polls >= PollLimit) {
             plat::IgnoreErrors([] { ShowAnalyzerBox(NoDataText); });
             mfStopped = true;
             return std::nullopt;

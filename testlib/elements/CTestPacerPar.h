@@ -17,8 +17,8 @@ public:
     static constexpr int32_t TypeCode = 700;
     static constexpr const char* ClassProgId = "TelvoZarvikTest.CTestPacerPar";
     static constexpr const char* ClassId = "{5F0B3C59-2D0E-4C4B-9A57-6E1D7C0E1007}";
-    // Polls without data after which an adapter load gives up; the internal load polls on.
-    static constexpr int AdapterPollLimit = 6;
+    // Polls without data after which the test gives up, whichever load it uses.
+    static constexpr int PollLimit = 6;
     static constexpr int32_t PollInterval = 2000;
     static constexpr const char* NoDataText = "20462::NO data! Please check the Pacer load and PaceMaker.";
 
@@ -35,7 +35,7 @@ protected:
     void SetPacerMode();
     // The poll: "QDATA" every 2 s, "PACEPDATA" once the analyzer has data; the data reply, or
     // nothing when the run ended without data.
-    std::optional<std::string> PollForData(bool adapterLoad);
+    std::optional<std::string> PollForData();
 };
 
 } // namespace ztest

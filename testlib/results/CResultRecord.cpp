@@ -2,6 +2,7 @@
 
 #include "host/documents/HostErrorRaiser.h"
 #include "host/documents/HostLoadLog.h"
+#include "host/report/HostPrintContext.h"
 #include "host/report/HostReport.h"
 #include "host/units/HostServiceRecord.h"
 #include "host/elements/HostTestFilter.h"
@@ -469,7 +470,28 @@ void CResultRecord::BuildReportHeader(const std::shared_ptr<host::HostReport>& r
     columnFormat = "<+560|<2240|>+" + width + "|>+" + width + "|^+" + width + "|<+!" + width + "|<+560;";
 }
 
-void CResultRecord::BuildReportBody(const std::shared_ptr<host::HostReport>& report, std::string& rows) const
+namespace {
+
+// A report row ("|      caption|preset|value|unit;") with its value cell empty. The cells hold
+// no "|" of their own (HostReport::Row makes each one safe), so the fourth "|"-separated cell is
+// the value.
+std::string WithoutValue(const std::string& line)
+{
+    std::size_t begin = 0;
+    for (int cell = 0; cell < 3; ++cell) {
+        begin = line.find('|', begin);
+        if (begin == std::string::npos) return line;
+        ++begin;
+    }
+    const std::size_t end = line.find_first_of("|;", begin);
+    return end == std::string::npos ? line : line.substr(0, begin) + line.substr(end);
+}
+
+} // namespace
+
+void CResultRecord::BuildReportBody(const std::shared_ptr<host::HostReport>& report,
+                                    const std::shared_ptr<host::HostPrintContext>& printContext,
+                                    std::string& rows) const
 {
     rows.clear();
     for (const auto& measurement : mMeasurements) {
@@ -481,18 +503,31 @@ void CResultRecord::BuildReportBody(const std::shared_ptr<host::HostReport>& rep
             // none of the rows after it.
             line = "|      " + measurement->GetKey() + "|||;";
         }
+        if (printContext && !line.empty() && line.back() == ';') {
+            // A record that was not rated keeps no values in the saved results, and the host
+            // prints none of those it may still hold.
+            if (!printContext->ValuesRated()) line = WithoutValue(line);
+            // The host's print context gives each measurement its verdict, so that a failed
+            // measurement of a series is named in the listing and not only by the test's outcome.
+            const std::string verdict = printContext->MeasurementVerdict(measurement);
+            line.insert(line.size() - 1, "|" + host::HostReport::CellText(verdict));
+        }
         rows += line;
     }
 }
 
-void CResultRecord::PrintReport(const std::shared_ptr<host::HostReport>& report, const plat::ObjectPtr& /*unused*/)
+void CResultRecord::PrintReport(const std::shared_ptr<host::HostReport>& report, const plat::ObjectPtr& printObject)
 {
     if (!report) return;
+    const auto printContext = std::dynamic_pointer_cast<host::HostPrintContext>(printObject);
     std::string columnFormat;
     std::string header;
     std::string rows;
     SkipOnError([&] { BuildReportHeader(report, columnFormat, header); });
-    SkipOnError([&] { BuildReportBody(report, rows); });
+    if (printContext && !header.empty() && header.back() == ';') {
+        header.insert(header.size() - 1, std::string("|{\\i\\b ") + host::HostPrintContext::VerdictHeading + "}");
+    }
+    SkipOnError([&] { BuildReportBody(report, printContext, rows); });
     if (rows.empty()) return;
     SkipOnError([&] {
         report->SetFontSize(7);

@@ -70,7 +70,9 @@ public:
     std::shared_ptr<host::IDialog> CreateDialog() override;
     void Load(const std::shared_ptr<host::HostXmlElement>& element, const std::shared_ptr<host::HostLoadLog>& log) override;
     std::shared_ptr<host::HostXmlElement> Save(const std::shared_ptr<host::HostXmlDocument>& document) override;
-    void PrintReport(const std::shared_ptr<host::HostReport>& report, const plat::ObjectPtr& unused) override;
+    // The result table of every measurement; given the host's print context (a
+    // host::HostPrintContext), each row ends with the measurement's verdict.
+    void PrintReport(const std::shared_ptr<host::HostReport>& report, const plat::ObjectPtr& printObject) override;
 
 protected:
     // The preset value of one row of a measurement set; Empty for none.
@@ -114,7 +116,8 @@ protected:
 private:
     void BuildReportHeader(const std::shared_ptr<host::HostReport>& report, std::string& columnFormat,
                            std::string& header) const;
-    void BuildReportBody(const std::shared_ptr<host::HostReport>& report, std::string& rows) const;
+    void BuildReportBody(const std::shared_ptr<host::HostReport>& report,
+                         const std::shared_ptr<host::HostPrintContext>& printContext, std::string& rows) const;
     void LoadMTI(const host::HostXmlElement& element, const std::string& testName,
                  const std::shared_ptr<host::HostLoadLog>& log);
     // After a load: a status no result has, or none, and where the stored status of a rated

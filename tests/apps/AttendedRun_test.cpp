@@ -352,7 +352,7 @@ TEST_F(AttendedRun, CtrlCInTheMeasurementLeavesTheTestNotRated)
     ::kill(mPid, SIGINT);
     Outcome run = Finish(20s);
     EXPECT_EQ(run.status, 130) << run.err;
-    EXPECT_EQ(run.out.rfind("100\tnot rated\n\tENGY\t\tJ\tnot rated\n", 0), 0u) << run.out;
+    EXPECT_EQ(run.out.rfind("100\tnot rated\n\tENGY\t\tJ\t\n", 0), 0u) << run.out;
     EXPECT_TRUE(run.out.ends_with("\n200\tnot run\n")) << run.out;
     EXPECT_NE(run.err.find("leaving: stop pressed\n"), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("box:"), std::string::npos) << run.err;
@@ -524,7 +524,7 @@ TEST_F(AttendedRun, AVerdictWaitsForTheWaveAndAnUnjudgedWaveIsNotRated)
     Type("next");
     Outcome run = Finish();
     EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_EQ(run.out, "400\tnot rated\n\tNSW\t\t\tnot rated\n") << run.err;
+    EXPECT_EQ(run.out, "400\tnot rated\n\tNSW\t\t\t\n") << run.err;
     EXPECT_EQ(run.err.find("you judge"), std::string::npos) << run.err;
     const std::string saved = ztesting::ReadAll(out);
     const auto result = saved.find("<ResultItem");

@@ -81,11 +81,12 @@ TEST_F(RunCommand, PrintsARatedEnergyResultOfTheBuiltInSimulator)
     Outcome run = Host({"run", "--port", "1", "--device", "sim", "--out", mDir + "/results.xml", "100"});
     const auto took = std::chrono::steady_clock::now() - started;
     ASSERT_EQ(run.status, 0) << run.err;
+    // Only the energy has limits; the other values stand without a verdict.
     EXPECT_EQ(run.out, "100\tpassed\n"
                        "\tENGY\t100\tJ\tpassed\n"
-                       "\tPEAV\t1414\tV\tpassed\n"
-                       "\tPEAC\t28.3\tA\tpassed\n"
-                       "\tPULW\t5\tms\tpassed\n");
+                       "\tPEAV\t1414\tV\t\n"
+                       "\tPEAC\t28.3\tA\t\n"
+                       "\tPULW\t5\tms\t\n");
     // The operator says what it sees and does.
     EXPECT_NE(run.err.find("instruction: Defibrillate Now\n"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("operator: discharges 100 J into the analyzer\n"), std::string::npos) << run.err;
@@ -564,7 +565,7 @@ TEST_F(RunCommand, TheAutomaticOperatorNeverRatesAWaveOnARealAnalyzer)
     // The hold of the normal-sinus test is 7 s of the real clock.
     Outcome run = mHost.Finish(mHost.Start({"run", "--port", "1", "--device", path, "--operator", "auto", "400"}), 30s);
     EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_EQ(run.out, "400\tnot rated\n\tNSW\t\t\tnot rated\n") << run.err;
+    EXPECT_EQ(run.out, "400\tnot rated\n\tNSW\t\t\t\n") << run.err;
     EXPECT_EQ(run.err.find("judges"), std::string::npos) << run.err;
 }
 
@@ -604,7 +605,7 @@ TEST_F(RunCommand, CtrlCEndsTheSequenceCleanly)
     ::kill(pid, SIGINT);
     Outcome run = mHost.Finish(pid, 20s);
     EXPECT_EQ(run.status, 130) << run.err;
-    EXPECT_EQ(run.out.rfind("100\tnot rated\n\tENGY\t\tJ\tnot rated\n", 0), 0u) << run.out;
+    EXPECT_EQ(run.out.rfind("100\tnot rated\n\tENGY\t\tJ\t\n", 0), 0u) << run.out;
     EXPECT_TRUE(run.out.ends_with("\n100\tnot run\n")) << run.out;
     EXPECT_NE(run.err.find("interrupted"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("operator: presses Next"), std::string::npos) << run.err;

@@ -1,8 +1,23 @@
 // zarvik-host run at its end: what the table and the report say of skipped tests, and the results
 // and the report saved as one pair of this run whatever signals and other runs do meanwhile. A
 // save in progress is held where it begins by holding the lock that saves of one file take
-// turns by, as another run's save would.
+// turns by, as another run's save would. Every test type in every outcome is run in-process on
+// a virtual clock, by the run's automatic operator against the simulated analyzer, to compare
+// the table with the report and the saved results value by value.
 #include "support/HostProgram.h"
+
+#include "apps/host/ResultTable.h"
+#include "host/documents/HostXmlDocument.h"
+#include "host/units/HostMtiSettings.h"
+#include "operator/GuideWindowScene.h"
+#include "operator/Operator.h"
+#include "operator/Recipes.h"
+#include "operator/recipes/SimulationRecipes.h"
+#include "platform/serial/PortMap.h"
+#include "platform/ui/MessageBox.h"
+#include "simulator/Analyzer.h"
+#include "simulator/SimDevice.h"
+#include "support/VirtualLoop.h"
 
 #include "host/documents/HostLoadLog.h"
 #include "host/elements/HostTestSequence.h"
@@ -15,7 +30,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -62,7 +80,8 @@ protected:
 };
 
 // A test left not applicable after its measurement, and a test skipped before its start, read
-// skipped in the table and in the report, and the values measured stand without a verdict.
+// skipped in the table and in the report; the saved results keep no values of either, and
+// neither form prints the values measured, nor a verdict.
 TEST_F(RunSave, SkippedTestsReadSkippedAndTheirValuesHaveNoVerdict)
 {
     const pid_t pid = mHost.StartAttended(
@@ -81,14 +100,153 @@ TEST_F(RunSave, SkippedTestsReadSkippedAndTheirValuesHaveNoVerdict)
     Outcome run = mHost.Finish(pid);
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_EQ(run.out, "100\tskipped\n"
-                       "\tENGY\t150\tJ\t\n"
-                       "\tPEAV\t1732\tV\t\n"
-                       "\tPEAC\t34.6\tA\t\n"
-                       "\tPULW\t5\tms\t\n"
+                       "\tENGY\t\tJ\t\n"
+                       "\tPEAV\t\tV\t\n"
+                       "\tPEAC\t\tA\t\n"
+                       "\tPULW\t\tms\t\n"
                        "200\tskipped\n");
     const std::string report = ReadAll(mOut + ".txt");
     EXPECT_NE(report.find("\nEnergy measurement\nOutcome: skipped\n"), npos) << report;
     EXPECT_NE(report.find("\nCharge time\nOutcome: skipped\n"), npos) << report;
+}
+
+// One measurement as a form reads it: whether it shows a value, the value (a number where it is
+// one, "True" or "False" for a verdict the operator gave), and its verdict in lower case.
+struct ReadValue {
+    bool shown = false;
+    std::string value;
+    std::string verdict;
+};
+
+std::string Lower(std::string text)
+{
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The rows of the table a run prints, by test: each measurement line after its test's line.
+std::vector<std::vector<ReadValue>> TableValues(const std::string& table, std::vector<std::string>& outcomes)
+{
+    std::vector<std::vector<ReadValue>> tests;
+    std::istringstream lines(table);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> cells;
+        std::istringstream fields(line);
+        for (std::string cell; std::getline(fields, cell, '\t');) cells.push_back(cell);
+        if (line.empty()) continue;
+        if (line.back() == '\t') cells.push_back("");
+        if (line[0] != '\t') {
+            outcomes.push_back(cells.at(1));
+            tests.emplace_back();
+            continue;
+        }
+        EXPECT_EQ(cells.size(), 5u) << line;
+        if (cells.size() != 5 || tests.empty()) continue;
+        std::string value = cells[2];
+        if (value == "passed" || value == "failed") value = value == "passed" ? "True" : "False";
+        tests.back().push_back({!value.empty(), value, cells[4]});
+    }
+    return tests;
+}
+
+// The result tables of a report, in order: each measurement row's value and verdict cells.
+std::vector<std::vector<ReadValue>> ReportValues(const host::HostReport& report)
+{
+    std::vector<std::vector<ReadValue>> tables;
+    for (const auto& table : report.Tables()) {
+        if (table.header.find("Result:") == std::string::npos) continue;
+        tables.emplace_back();
+        std::istringstream rows(table.rows);
+        for (std::string row; std::getline(rows, row, ';');) {
+            std::vector<std::string> cells;
+            std::istringstream fields(row);
+            for (std::string cell; std::getline(fields, cell, '|');) cells.push_back(cell);
+            while (cells.size() < 6) cells.push_back("");
+            std::string value;
+            for (char c : cells[3]) {
+                if (c != ' ') value += c; // a thousands separator is a blank
+            }
+            tables.back().push_back({!value.empty(), value, Lower(cells[5])});
+        }
+    }
+    return tables;
+}
+
+// Whether two texts of one value read the same: equal, or numbers that agree to the digits the
+// report prints.
+bool SameValue(const std::string& table, const std::string& report)
+{
+    if (table == report) return true;
+    try {
+        const double printed = std::stod(report);
+        const std::size_t point = report.find('.');
+        const int decimals = point == std::string::npos ? 0 : static_cast<int>(report.size() - point - 1);
+        return std::fabs(std::stod(table) - printed) <= 0.5 * std::pow(10.0, -decimals) + 1e-9;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// The result tables of a readable report, in order: each row's value and verdict, read at the
+// columns of the table's header (the value column is right-aligned, the verdict left-aligned).
+std::vector<std::vector<ReadValue>> ReportListing(const std::string& report)
+{
+    std::vector<std::vector<ReadValue>> tables;
+    std::istringstream lines(report);
+    std::string header;
+    bool inRows = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("Result:") != std::string::npos) {
+            header = line;
+            tables.emplace_back();
+            continue;
+        }
+        if (header.empty()) continue;
+        if (line.starts_with("---")) {
+            if (inRows) header.clear();
+            inRows = !inRows;
+            continue;
+        }
+        const std::size_t presetEnd = header.find("Preset Value") + 12;
+        const std::size_t valueEnd = header.find("Value", presetEnd) + 5;
+        const std::size_t verdictAt = header.find("Verdict");
+        auto cell = [&](std::size_t from, std::size_t to) {
+            std::string text = from < line.size() ? line.substr(from, to - from) : std::string();
+            std::string kept;
+            for (char c : text) {
+                if (c != ' ') kept += c;
+            }
+            return kept;
+        };
+        const std::string value = cell(presetEnd, valueEnd);
+        tables.back().push_back({!value.empty(), value, Lower(cell(verdictAt, std::string::npos))});
+    }
+    return tables;
+}
+
+// Compares the measurement lines of a run's table with the result tables of a report, test by
+// test and row by row: the same values shown, and the same verdicts.
+void ExpectTheSameValues(const std::vector<std::vector<ReadValue>>& tableValues,
+                         const std::vector<std::vector<ReadValue>>& reportValues)
+{
+    std::vector<std::vector<ReadValue>> listed;
+    for (const auto& values : tableValues) {
+        if (!values.empty()) listed.push_back(values);
+    }
+    ASSERT_EQ(listed.size(), reportValues.size());
+    for (std::size_t t = 0; t < listed.size(); ++t) {
+        ASSERT_EQ(listed[t].size(), reportValues[t].size()) << "listed test " << t;
+        for (std::size_t m = 0; m < listed[t].size(); ++m) {
+            SCOPED_TRACE(::testing::Message() << "listed test " << t << ", measurement " << m);
+            const ReadValue& inTable = listed[t][m];
+            const ReadValue& inReport = reportValues[t][m];
+            EXPECT_EQ(inTable.shown, inReport.shown) << inTable.value << " / " << inReport.value;
+            if (inTable.shown && inReport.shown) {
+                EXPECT_TRUE(SameValue(inTable.value, inReport.value)) << inTable.value << " / " << inReport.value;
+            }
+            EXPECT_EQ(inTable.verdict, inReport.verdict);
+        }
+    }
 }
 
 // The words after "Outcome: " in a readable report, one per test, and the report after its
@@ -124,13 +282,15 @@ std::string ReopenedReport(const std::string& path, const std::shared_ptr<host::
 }
 
 // Every outcome a test can have reads the same in the table, the report and the report of the
-// saved results loaded again: passed, failed, not rated (stopped in its measurement), skipped,
-// aborted after a passed measurement (the person confirmed that its result is discarded, but it
-// was run) and not run (after the abort). The console tells the abort as the outcome it is.
+// saved results loaded again: passed, failed, not rated (stopped in its measurement), skipped
+// after a failed measurement (N/A: the saved result keeps no values, and no form shows them) and
+// before its start, aborted after a passed measurement (the person confirmed that its result is
+// discarded, but it was run) and not run (after the abort). Each value reads the same in the
+// table and the report, with the same verdict. The console tells the abort as the outcome it is.
 TEST_F(RunSave, EveryOutcomeReadsTheSameInTheTableTheReportAndTheReopenedResults)
 {
     const pid_t pid = mHost.StartAttended({"run", "--port", "1", "--device", "sim", "--operator", "person", "--out",
-                                           mOut, "100", "100", "100", "100", "100", "200"});
+                                           mOut, "100", "100", "100", "100", "100", "100", "200"});
     std::size_t seen = 0;
     auto see = [&](const std::string& text) {
         seen = mHost.WaitForError(text, pid, seen);
@@ -146,6 +306,8 @@ TEST_F(RunSave, EveryOutcomeReadsTheSameInTheTableTheReportAndTheReopenedResults
     mHost.Type("next");
     ASSERT_TRUE(see("== test 100: ") && measure("stop", "not rated")) << mHost.ErrorText();
     mHost.Type("next");
+    ASSERT_TRUE(see("== test 100: ") && measure("discharge 150", "failed")) << mHost.ErrorText();
+    mHost.Type("n/a");
     ASSERT_TRUE(see("== test 100: ") && see("buttons: start")) << mHost.ErrorText();
     mHost.Type("skip");
     ASSERT_TRUE(see("== test 100: ") && measure("discharge 100", "passed")) << mHost.ErrorText();
@@ -156,12 +318,9 @@ TEST_F(RunSave, EveryOutcomeReadsTheSameInTheTableTheReportAndTheReopenedResults
     Outcome run = mHost.Finish(pid);
     EXPECT_EQ(run.status, 1) << run.err;
 
-    const std::vector<std::string> outcomes{"passed", "failed", "not rated", "skipped", "aborted", "not run"};
+    const std::vector<std::string> outcomes{"passed", "failed", "not rated", "skipped", "skipped", "aborted", "not run"};
     std::vector<std::string> table;
-    std::istringstream lines(run.out);
-    for (std::string line; std::getline(lines, line);) {
-        if (!line.empty() && line[0] != '\t') table.push_back(line.substr(line.find('\t') + 1));
-    }
+    const auto tableValues = TableValues(run.out, table);
     EXPECT_EQ(table, outcomes) << run.out;
     // The aborted test's result is discarded: it has no values.
     EXPECT_NE(run.out.find("100\taborted\n200\tnot run\n"), npos) << run.out;
@@ -173,6 +332,9 @@ TEST_F(RunSave, EveryOutcomeReadsTheSameInTheTableTheReportAndTheReopenedResults
     EXPECT_EQ(OutcomeWords(reopened), outcomes) << reopened;
     EXPECT_EQ(AfterTheHeading(reopened), AfterTheHeading(report));
     EXPECT_EQ(log->ToText().find("severity 2"), npos) << log->ToText();
+    ExpectTheSameValues(tableValues, ReportListing(report));
+    // The values no limit rates have no verdict in either form.
+    EXPECT_NE(run.out.find("\tPEAV\t1414\tV\t\n"), npos) << run.out;
 }
 
 // A battery test aborted in the middle of its series reads aborted as well, everywhere.
@@ -436,3 +598,188 @@ TEST_F(RunSave, AClosedOutputPipeCostsTheSaveNothing)
 }
 
 } // namespace
+
+// ---- Every test type in every outcome, on a virtual clock ----
+
+namespace {
+
+// What becomes of one test of a run, as the operator brings it about.
+enum class Ending { Passed, Failed, NotRated, NotApplicable, Skipped, Aborted, NotRun };
+
+struct EndingCase {
+    Ending ending;
+    const char* word; // the outcome every form reads
+};
+const EndingCase kEndings[] = {
+    {Ending::Passed, "passed"},   {Ending::Failed, "failed"},         {Ending::NotRated, "not rated"},
+    {Ending::Skipped, "skipped"}, {Ending::NotApplicable, "skipped"}, {Ending::Aborted, "aborted"},
+    {Ending::NotRun, "not run"},
+};
+
+class RunForms : public ztesting::VirtualLoopTest {
+protected:
+    static constexpr const char* Device = "sim-run-forms";
+
+    RunForms()
+    {
+        for (const char* name : {"telvoView", "telvoTGCL2", "telvoZarvikVti", "telvoZarvikTest", "telvoZarvik"})
+            plat::RegisterServerLibrary(std::string(ZARVIK_LIBRARY_DIR) + "/lib" + name + ".so");
+        zsim::SimDevice::Install(analyzer, Device);
+        plat::PortMap::SetOverride(1, Device);
+        host::HostMtiSettings::SetPortOverride("ZARVIK", 1);
+        plugIn = plat::CreateObjectAs<host::IPlugIn>("TelvoZARVIK.CZARVIKPlugIn");
+        plugIn->Initialize(std::make_shared<host::HostLoadLog>());
+    }
+    ~RunForms() override
+    {
+        plat::PortMap::ClearOverrides();
+        host::HostMtiSettings::ClearPortOverrides();
+        zsim::SimDevice::Uninstall(Device);
+    }
+
+    // Runs the test type once for each ending, in the order of kEndings, as one sequence: the
+    // operator follows the type's recipe, and what makes each ending is added to it.
+    std::shared_ptr<host::HostTestSequence> RunEveryEnding(int32_t testType)
+    {
+        auto sequence = std::make_shared<host::HostTestSequence>(plugIn);
+        for (std::size_t i = 0; i < std::size(kEndings); ++i) sequence->AddTest(testType);
+        zop::Operator op(std::make_shared<zop::GuideWindowScene>());
+        op.SetPatience(std::chrono::minutes(15));
+        Ending ending = Ending::Passed;
+        int discharges = 0;
+        int charges = 0;
+        // Whether this test's run measured: the window's scene may still be the last test's for
+        // a moment when the next one opens.
+        bool measured = false;
+        zsim::Pacemaker pacemaker;
+        // A failed run measures one value beyond its limits: in a series, one in its middle.
+        op.SetPhysical(zop::physical::Discharge, [&](double joules) {
+            if (ending == Ending::NotRated) return;
+            measured = true;
+            ++discharges;
+            const bool beyond = ending == Ending::Failed && (testType != 1000 || discharges == 7);
+            analyzer->Discharge(zsim::Pulse::Into50Ohm(beyond ? 150.0 : joules));
+        });
+        op.SetPhysical(zop::physical::Charge, [&](double seconds) {
+            if (ending == Ending::NotRated) return;
+            measured = true;
+            ++charges;
+            const bool beyond = ending == Ending::Failed && (testType != 900 || charges == 2);
+            analyzer->Charge(beyond ? 25.0 : seconds);
+        });
+        op.SetPhysical(zop::physical::SetPacemakerOutput, [&](double mA) {
+            pacemaker.current = (ending == Ending::Failed ? 56.0 : mA) / 1000.0;
+            pacemaker.pacedRefractory = ending == Ending::Failed ? 0.5 : 0.25;
+        });
+        op.SetPhysical(zop::physical::ConnectAdapter,
+                       [&](double connected) { analyzer->Model().SetAdapterPresent(connected != 0); });
+        op.SetPhysical(zop::physical::AttachPacemaker, [&](double rate) {
+            if (ending == Ending::NotRated) return;
+            measured = true;
+            if (rate > 0) pacemaker.rate = rate;
+            analyzer->AttachPacemaker(pacemaker);
+        });
+        auto press = [](int id) { return [id](zop::Operator& self, const zop::Scene&) { self.Press(id); }; };
+        // The window shows this run's result, rated.
+        auto rated = [&measured](const zop::Scene& scene) {
+            const auto& rows = scene.resultRows;
+            return measured && scene.Done() && std::any_of(rows.begin(), rows.end(), [](const auto& row) {
+                       return row.status == "passed" || row.status == "failed";
+                   });
+        };
+        std::size_t current = 0;
+        sequence->SetBeforePerform([&](std::size_t index) {
+            current = index;
+            ending = kEndings[index].ending;
+            discharges = charges = 0;
+            measured = false;
+            if (ending == Ending::NotRated) analyzer->DetachPacemaker();
+            if (zop::IsJudgedByEye(testType)) {
+                op.ClearRules();
+                zop::RecipeBook::AddSharedHabits(op);
+                if (ending != Ending::NotRated) zop::WaveRecipe(ending != Ending::Failed)(op);
+                op.AddRule({"watch", zop::WaveOnMonitor, plat::Millis(0),
+                            [&measured](zop::Operator&, const zop::Scene&) { measured = true; }, 1, ""});
+            } else {
+                zop::RecipeBook::Standard().Apply(testType, op);
+            }
+            switch (ending) {
+            case Ending::NotRated:
+                // Stopped in its measurement, which nothing physical answers.
+                // Only in this test's run: a run that ended sooner (no pacemaker found) is not
+                // followed by a Stop in a later one.
+                op.AddRule({"stop", [](const zop::Scene& scene) { return scene.Running(); }, plat::Millis(1000),
+                            [&current, index](zop::Operator& self, const zop::Scene&) {
+                                if (current == index) self.Press(zop::button::Stop);
+                            },
+                            1, ""});
+                break;
+            case Ending::NotApplicable:
+                // In place of Next: a press of Next still due would land in the next test's window.
+                op.RemoveRule("next");
+                op.AddRule({"n/a", rated, plat::Millis(0), press(zop::button::NotApplicable), 1, "start"});
+                break;
+            case Ending::Skipped:
+                op.AddRule({"skip", [](const zop::Scene& scene) { return scene.Ready(); }, plat::Millis(0),
+                            press(zop::button::Skip), 1, ""});
+                op.RemoveRule("start"); // in place of Start
+                break;
+            case Ending::Aborted:
+                op.AddBoxRule({"", "", plat::vbYes, -1});
+                op.RemoveRule("next");
+                op.AddRule({"abort", rated, plat::Millis(0), press(zop::button::Abort), 1, "start"});
+                break;
+            default: break;
+            }
+        });
+        op.Start();
+        sequence->Run();
+        op.Stop();
+        return sequence;
+    }
+
+    std::shared_ptr<zsim::Analyzer> analyzer = std::make_shared<zsim::Analyzer>();
+    ztesting::TempRegistry registry;
+    ztesting::TempFolder folder{"zarvik-run-forms"};
+    std::shared_ptr<host::IPlugIn> plugIn;
+};
+
+} // namespace
+
+// The rule: the printed table, the report (FILE.txt) and the report of the saved results loaded
+// again read the same, and each reads only what the saved results keep. Every test type, in
+// every outcome: passed, failed (a series with one measurement beyond its limits), not rated
+// (stopped in its measurement), skipped after its measurement (N/A) and before its start, aborted
+// after its measurement, and not run. Each measurement reads the same value and verdict in the
+// table and in the report's result table; a value no limit rates reads no verdict in either.
+TEST_F(RunForms, EveryTestTypeAndOutcomeReadsTheSameInTheTableTheReportAndTheReopenedResults)
+{
+    for (const int32_t testType : {100, 200, 300, 400, 500, 600, 700, 800, 900, 1000, 1100}) {
+        SCOPED_TRACE(testType);
+        const auto sequence = RunEveryEnding(testType);
+        std::ostringstream table;
+        zhost::PrintResults(*sequence, table);
+        auto report = std::make_shared<host::HostReport>();
+        host::PrintRunReport(report, *sequence, host::RunReportHeading{});
+        const std::string path = folder.File(std::to_string(testType) + ".xml");
+        ztesting::WriteAll(path, sequence->SaveDocument()->SavedText(path));
+        auto log = std::make_shared<host::HostLoadLog>();
+        auto reopened = std::make_shared<host::HostTestSequence>(plugIn);
+        reopened->Load(path, log);
+        auto reopenedReport = std::make_shared<host::HostReport>();
+        host::PrintRunReport(reopenedReport, *reopened, host::RunReportHeading{});
+
+        std::vector<std::string> expected;
+        for (const EndingCase& c : kEndings) expected.push_back(c.word);
+        std::vector<std::string> outcomes;
+        const auto tableValues = TableValues(table.str(), outcomes);
+        EXPECT_EQ(outcomes, expected) << table.str();
+        EXPECT_EQ(OutcomeWords(report->Text()), expected) << report->Text();
+        EXPECT_EQ(AfterTheHeading(reopenedReport->Text()), AfterTheHeading(report->Text()));
+        EXPECT_EQ(log->ToText().find("severity 2"), npos) << log->ToText();
+
+        // The tests that list measurements, in order, against the report's result tables.
+        ExpectTheSameValues(tableValues, ReportValues(*report));
+        ExpectTheSameValues(tableValues, ReportListing(report->Text()));
+    }
+}

@@ -71,7 +71,7 @@ TEST_F(RunSignals, ASignalIgnoredAtTheStartStaysIgnored)
         const char* out;
     };
     const Case cases[] = {{SIGHUP, 1, "100\tfailed\n\tENGY\t150\tJ\tfailed\n"},
-                          {SIGTERM, 143, "100\tnot rated\n\tENGY\t\tJ\tnot rated\n"}};
+                          {SIGTERM, 143, "100\tnot rated\n\tENGY\t\tJ\t\n"}};
     mHost.SetLauncher({"nohup"});
     for (const auto& c : cases) {
         SCOPED_TRACE(::strsignal(c.signal));

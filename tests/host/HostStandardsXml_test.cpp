@@ -438,8 +438,9 @@ TEST(HostStandardsPrint, VerdictsAgreeWithTheStoredStatus)
     }
 }
 
-// Values of a record that was not rated (a test left not applicable) get no verdict, not even
-// where the standard would fail them.
+// Values of a record that was not rated (a test left not applicable) are kept nowhere: the rows
+// show the limits alone, without the value or a verdict, not even where the standard would fail
+// them.
 TEST(HostStandardsPrint, ValuesThatWereNotRatedArePrintedWithoutAVerdict)
 {
     HostStandards standards;
@@ -450,7 +451,7 @@ TEST(HostStandardsPrint, ValuesThatWereNotRatedArePrintedWithoutAVerdict)
     context.SetValuesRated(false);
     auto report = std::make_shared<host::HostReport>();
     standards.PrintReport(report, context.ReportObject(report), rows);
-    EXPECT_EQ(report->Lines().at(3), "Energy                       85.0        115.0        150.0 J");
+    EXPECT_EQ(report->Lines().at(3), "Energy                       85.0        115.0              J");
     EXPECT_EQ(report->Text().find("Failed"), std::string::npos) << report->Text();
 
     context.SetValuesRated(true);

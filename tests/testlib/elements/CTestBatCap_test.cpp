@@ -15,6 +15,13 @@ namespace {
 using zsim::Fault;
 using ztest::CTestBatCap;
 
+// What the window shows once the fifteenth charge is stored, with the seconds until the test ends.
+std::string CompleteText(int seconds)
+{
+    return "Test complete after 15 discharges. Do not charge again; the test ends in " + std::to_string(seconds) +
+           " seconds";
+}
+
 class BatCapTest : public ztesting::DefibRun {
 protected:
     BatCapTest() { UseRecipe(CTestBatCap::TypeCode); }
@@ -105,15 +112,32 @@ TEST_F(BatCapTest, FifteenChargesInFivePhasesOfThree)
     EXPECT_EQ(StatusOf(element), 1);
     EXPECT_TRUE(Logged("instruction: Charge and discharge repeatedly for 59 seconds"));
     EXPECT_TRUE(Logged("instruction: Standby to initiate charge in 60 seconds"));
-    // Each charge's lines: its time, its count, and the seconds of the phase gone by.
+    // Each charge's lines: its time, its count, and the seconds of the phase gone by (after the
+    // fifteenth the popup counts the idle minute too).
     ASSERT_EQ(live.size(), 15u);
     for (std::size_t i = 0; i < live.size(); ++i) {
         SCOPED_TRACE(i + 1);
         const auto& [left, lines] = live[i];
+        const int phaseLeft = i + 1 == live.size() ? left - 60 : left;
         EXPECT_EQ(lines[0], "Last chargetime               : 6.5s");
         EXPECT_EQ(lines[1], "Charge/Discharge count : " + std::to_string(i + 1));
-        EXPECT_EQ(lines[2], "Elapsed total time            : " + std::to_string(59 - left) + "s");
+        EXPECT_EQ(lines[2], "Elapsed total time            : " + std::to_string(59 - phaseLeft) + "s");
     }
+    // From the fifteenth charge on, the window never asks for a charge again: it says that the
+    // series is complete and counts the seconds down to the test's end, one a second, through
+    // the rest of the active phase and the idle minute, which keep their length.
+    std::vector<std::string> instructions;
+    for (const std::string& line : said) {
+        if (line.rfind("instruction: ", 0) == 0) instructions.push_back(line.substr(13));
+    }
+    const auto complete = std::find_if(instructions.begin(), instructions.end(), [](const std::string& line) {
+        return line.rfind("Test complete after 15 discharges.", 0) == 0;
+    });
+    ASSERT_NE(complete, instructions.end());
+    int expected = SecondsShown(*complete);
+    EXPECT_GT(expected, 60);
+    for (auto it = complete; it != instructions.end(); ++it) EXPECT_EQ(*it, CompleteText(expected--));
+    EXPECT_EQ(expected, 0);
     // The figure above is well under a second in a normal build; a sanitizer build is several
     // times slower. The bound only catches a run that waits out its minutes on the real clock.
     EXPECT_LT(real, std::chrono::seconds(60));
@@ -124,6 +148,17 @@ TEST_F(BatCapTest, FifteenChargesInFivePhasesOfThree)
 TEST_F(BatCapTest, FifteenStoredChargesEndTheReadingAndAreStored)
 {
     ChargeInPhases({2});
+    // A technician who charges once more after the window said that the series is complete.
+    op->AddRule({"one charge too many",
+                 [](const zop::Scene& scene) {
+                     return scene.popupVisible && scene.popupMessage.rfind("Test complete after 15", 0) == 0;
+                 },
+                 plat::Millis(100),
+                 [](zop::Operator& self, const zop::Scene&) {
+                     self.Perform(zop::physical::Charge, 6.5);
+                     self.Perform(zop::physical::Discharge, 150);
+                 },
+                 1, ""});
     op->SetPhysical(zop::physical::Discharge, [this](double joules) {
         dischargeTimes.push_back(Now());
         if (dischargeTimes.size() == 16) analyzer->Faults().Add(Fault::Reply("NODATA").For("MAXEDATA").Always());
@@ -156,9 +191,11 @@ TEST_F(BatCapTest, LeavingAfterTheFifteenthChargeKeepsTheFifteen)
         int32_t navigation;
         bool kept;
     };
-    const char* idle = "Standby to initiate charge in 30 seconds";
+    const std::string idleText = CompleteText(30);
+    const std::string restText = CompleteText(70);
+    const char* idle = idleText.c_str();
     const Case cases[] = {
-        {"Stop in the rest of the phase", "Charge and discharge repeatedly for 10 seconds", nullptr, 0, true},
+        {"Stop in the rest of the phase", restText.c_str(), nullptr, 0, true},
         {"Stop in the idle minute", idle, nullptr, 0, true},
         {"Next in the idle minute", idle, &Guide::NextTest, 0, true},
         {"Previous in the idle minute", idle, &Guide::Previous, 1, true},

@@ -228,7 +228,9 @@ Strings BatteryCapacityMarks()
             marks.push_back("live " + std::to_string(++charge) + " {1 2 3}");
             marks.push_back(i < 2 ? "{4 5 7}" : "{7}");
         }
-        marks.push_back("{6 7}");
+        // The idle minute after the fifteenth charge leads to no further charge: it keeps the
+        // mark of the series' end alone.
+        if (phase < 4) marks.push_back("{6 7}");
     }
     return marks;
 }

@@ -226,25 +226,40 @@ TEST_F(PacerTests, PacerModeRepliesAndDataReplies)
     }
 }
 
-TEST_F(PacerTests, AdapterPollGivesUpAfterSixPollsButTheSixthMayBringData)
+// Whichever load the pacemaker drives, six polls without data give up with a box that says so,
+// rather than wait for ever; the sixth poll's data is still stored.
+TEST_F(PacerTests, PollGivesUpAfterSixPollsButTheSixthMayBringData)
 {
-    // Five polls without data, then the pacemaker's pulses: the sixth poll's data is stored.
-    analyzer->Faults().Add(Fault::Reply("NODATA").For("QDATA").Times(5));
-    auto element = Parameters(1);
-    Perform(element, zop::PacerRecipe(true));
-    EXPECT_EQ(Count(Commands(), "QDATA"), 6);
-    EXPECT_FALSE(Contains(BoxPrompts(), kNoData));
-    EXPECT_EQ(Status(element), 1);
+    // The operator's boxes of the whole fixture; each run is judged by those it adds.
+    auto noDataBoxes = [this] {
+        const Strings prompts = BoxPrompts();
+        return std::count_if(prompts.begin(), prompts.end(),
+                             [](const std::string& prompt) { return prompt.find(kNoData) != std::string::npos; });
+    };
+    for (const int16_t adapterIndex : {0, 1}) {
+        SCOPED_TRACE(adapterIndex == 0 ? "internal load" : "adapter");
+        // Five polls without data, then the pacemaker's pulses: the sixth poll's data is stored.
+        analyzer->ClearLogs();
+        analyzer->Faults().Clear();
+        analyzer->Faults().Add(Fault::Reply("NODATA").For("QDATA").Times(5));
+        auto boxesBefore = noDataBoxes();
+        auto element = Parameters(adapterIndex);
+        Perform(element, zop::PacerRecipe(true));
+        EXPECT_EQ(Count(Commands(), "QDATA"), 6);
+        EXPECT_EQ(noDataBoxes(), boxesBefore);
+        EXPECT_EQ(Status(element), 1);
 
-    analyzer->ClearLogs();
-    analyzer->Faults().Add(Fault::Reply("NODATA").For("QDATA").Always());
-    const auto start = ElapsedMs();
-    auto again = Parameters(1);
-    Perform(again, zop::PacerRecipe(true));
-    EXPECT_EQ(Count(Commands(), "QDATA"), 6);
-    EXPECT_TRUE(Contains(BoxPrompts(), kNoData));
-    EXPECT_GE(ElapsedMs() - start, 12000);
-    EXPECT_EQ(Status(again), 0);
+        analyzer->ClearLogs();
+        analyzer->Faults().Add(Fault::Reply("NODATA").For("QDATA").Always());
+        boxesBefore = noDataBoxes();
+        const auto start = ElapsedMs();
+        auto again = Parameters(adapterIndex);
+        Perform(again, zop::PacerRecipe(true));
+        EXPECT_EQ(Count(Commands(), "QDATA"), 6);
+        EXPECT_EQ(noDataBoxes(), boxesBefore + 1);
+        EXPECT_GE(ElapsedMs() - start, 12000);
+        EXPECT_EQ(Status(again), 0);
+    }
 }
 
 TEST_F(PacerTests, LinkLostAtTheLoadStopsTheRunUnrated)

@@ -139,8 +139,8 @@ TEST_F(RunReport, EachFailedTestSaysSo)
     }
 }
 
-// Not applicable after a discharge out of limits: the test is skipped, and its value stands
-// without a verdict.
+// Not applicable after a discharge out of limits: the test is skipped, and since its saved result
+// keeps no measurement, its value is printed nowhere, nor any verdict.
 TEST_F(RunReport, ATestLeftNotApplicableReadsSkippedNeverFailed)
 {
     auto element = ztest::CTestEnergy::Create();
@@ -153,7 +153,8 @@ TEST_F(RunReport, ATestLeftNotApplicableReadsSkippedNeverFailed)
     ASSERT_EQ(StatusOf(element), 3);
     EXPECT_NE(text.find("\nOutcome: skipped\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("Failed"), std::string::npos) << text;
-    EXPECT_EQ(RowCells(text, "Energy"), (std::vector<std::string>{"85.0", "115.0", "150.0", "J"})) << text;
+    EXPECT_EQ(RowCells(text, "Energy"), (std::vector<std::string>{"85.0", "115.0", "J"})) << text;
+    EXPECT_EQ(text.find("150"), std::string::npos) << text;
 }
 
 // A pacer current a milliampere out of its limits shows why it failed.
