@@ -516,6 +516,32 @@ TEST_F(RunSave, ASignalWhileWaitingToSaveEndsTheWaitAtOnce)
     }
 }
 
+// Only when the folder of unsaved runs cannot take the pair either (it is a link) are the results
+// in the printed table alone, and the last line says so in words, with both reasons.
+TEST_F(RunSave, ResultsOnlyInTheTableAreSaidToBeSo)
+{
+    std::filesystem::create_directories(mHost.File("elsewhere"));
+    std::filesystem::create_directories(mHost.StateFolder());
+    ASSERT_EQ(::symlink(mHost.File("elsewhere").c_str(), (mHost.StateFolder() + "/zarvik").c_str()), 0);
+    auto held = HoldTheSave();
+    const pid_t pid = mHost.Start({"run", "--port", "1", "--device", "sim", "--out", mOut, "100"});
+    ASSERT_TRUE(WaitsToSave(pid)) << mHost.ErrorText();
+    ::kill(pid, SIGINT);
+    Outcome run = mHost.Finish(pid);
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_EQ(run.out.rfind("100\tpassed\n", 0), 0u) << run.out;
+    const auto lines = ztesting::SplitLines(run.err);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "zarvik-host: run: the results were not saved in " + mOut +
+                                ": the wait for another run's save in the folder " + mHost.Folder() +
+                                " was ended before that save was done; " + mOut + " and " + mOut +
+                                ".txt are as they were; nor could they be saved in " + mHost.StateFolder() +
+                                "/zarvik/unsaved: '" + mHost.StateFolder() +
+                                "/zarvik' is no folder of the user's own that no one else may write (a link, another "
+                                "user's folder, or one open to others); the results exist only in the printed table");
+    EXPECT_TRUE(std::filesystem::is_empty(mHost.File("elsewhere")));
+}
+
 // A reader of the table that goes away (`| head`) costs the run nothing: the results are saved.
 TEST_F(RunSave, AClosedOutputPipeCostsTheSaveNothing)
 {

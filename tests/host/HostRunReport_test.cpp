@@ -395,8 +395,9 @@ enum class Place {
     OldOwnLock,
     UnsavedFolder, // the folder of unsaved runs, and a name in it
     UnsavedName,
+    ManyTemporaries, // 400 names of the save's temporaries of both files
 };
-constexpr int kPlaces = 9;
+constexpr int kPlaces = 10;
 // 0: before the save; then after each step in FILE's folder up to the results in place.
 constexpr int kMoments = 5;
 
@@ -412,12 +413,15 @@ struct Sample {
     bool sticky;
     bool earlierPair;
     std::vector<Plant> plants;
+    // The other user holds the lock of the folder for the whole save.
+    bool lockHeld = false;
 };
 
 std::string Describe(const Sample& s)
 {
     std::string text = "victim " + std::to_string(s.victim) + " umask " + std::to_string(s.umask) +
-                       (s.sticky ? " sticky" : " group") + (s.earlierPair ? " earlier pair" : "");
+                       (s.sticky ? " sticky" : " group") + (s.earlierPair ? " earlier pair" : "") +
+                       (s.lockHeld ? " lock held" : "");
     for (const Plant& p : s.plants)
         text += "; at moment " + std::to_string(p.moment) + " place " + std::to_string(static_cast<int>(p.place)) +
                 " kind " + std::to_string(static_cast<int>(p.kind));
@@ -450,8 +454,36 @@ public:
         int fromParent[2];
         int result[2];
         if (::pipe(toParent) != 0 || ::pipe(fromParent) != 0 || ::pipe(result) != 0) return {};
+        // The other user's process that holds the folder's lock until the save has ended.
+        int hold[2];
+        int held[2];
+        if (::pipe(hold) != 0 || ::pipe(held) != 0) return {};
+        pid_t holder = -1;
+        if (mSample.lockHeld) {
+            holder = ::fork();
+            if (holder == 0) {
+                for (const int fd : {hold[1], toParent[0], toParent[1], fromParent[0], fromParent[1], result[0], result[1]})
+                    ::close(fd);
+                if (::setgid(ztesting::ThirdUser) != 0 || ::setuid(ztesting::ThirdUser) != 0) std::_Exit(255);
+                char done = 0;
+                try {
+                    const plat::FolderLock lock{plat::Folder(mShared)};
+                    [[maybe_unused]] auto told = ::write(held[1], &done, 1);
+                    [[maybe_unused]] auto waited = ::read(hold[0], &done, 1);
+                } catch (const std::exception&) {
+                    std::_Exit(1);
+                }
+                std::_Exit(0);
+            }
+            char taken = 0;
+            EXPECT_EQ(::read(held[0], &taken, 1), 1);
+        }
+        ::close(hold[0]);
+        ::close(held[0]);
+        ::close(held[1]);
         const pid_t child = ::fork();
         if (child == 0) {
+            ::close(hold[1]);
             ::close(toParent[0]);
             ::close(fromParent[1]);
             ::close(result[0]);
@@ -491,6 +523,10 @@ public:
         ::close(fromParent[1]);
         ::close(result[0]);
         EXPECT_EQ(ztesting::Reap(child, std::chrono::seconds(20)), 0);
+        ::close(hold[1]);
+        if (holder > 0) {
+            EXPECT_EQ(ztesting::Reap(holder, std::chrono::seconds(5)), 0);
+        }
         host::RunSaveOutcome outcome;
         const auto newline = text.find('\n');
         outcome.savedIn = text.substr(0, newline);
@@ -563,6 +599,7 @@ private:
         case Place::OldOwnLock: return mShared + "/.today-" + pid + ".xml.lock";
         case Place::UnsavedFolder: return unsaved;
         case Place::UnsavedName: return unsaved + "/unsaved/" + host::RunSaveUnsavedName("today.xml", kRunStart, victim, 0);
+        case Place::ManyTemporaries: return mShared + "/.today.xml";
         }
         return {};
     }
@@ -570,26 +607,49 @@ private:
     // The other user puts the thing at the place, where nothing stands (it replaces nothing).
     void Put(const Plant& plant, pid_t victim)
     {
-        const std::string at = PathOf(plant.place, victim);
+        std::vector<std::string> places{PathOf(plant.place, victim)};
+        if (plant.place == Place::ManyTemporaries) {
+            // Where earlier versions began their counts, for both files.
+            places.clear();
+            for (const std::string& name : {mShared + "/.today.xml.", mShared + "/.today.xml.txt."}) {
+                for (int n = 0; n < 200; ++n) places.push_back(name + std::to_string(victim) + "." + std::to_string(n) + ".tmp");
+            }
+        }
         const std::string victims = mOutside + "/victims";
         const std::string others = mOutside + "/others";
         const std::string earlier = mShared + "/.earlier.xml.lock";
-        const int made = ztesting::RunAsUser(ztesting::ThirdUser, ztesting::ThirdUser, 0, [&] {
-            switch (plant.kind) {
-            case Kind::LinkToTheVictimsFile: return ::symlink(victims.c_str(), at.c_str()) == 0 ? 0 : 1;
-            case Kind::LinkToTheOthersFile: return ::symlink(others.c_str(), at.c_str()) == 0 ? 0 : 1;
-            case Kind::HardLinkOfTheVictimsFile: return ::link(earlier.c_str(), at.c_str()) == 0 ? 0 : 1;
-            case Kind::Fifo: return ::mkfifo(at.c_str(), 0666) == 0 ? 0 : 1;
-            case Kind::Folder: return ::mkdir(at.c_str(), 0777) == 0 ? 0 : 1;
-            case Kind::TheOthersFile: {
-                const int fd = ::open(at.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
-                return fd >= 0 && ::write(fd, "<planted/>", 10) == 10 ? 0 : 1;
+        ztesting::RunAsUser(ztesting::ThirdUser, ztesting::ThirdUser, 0, [&] {
+            for (const std::string& place : places) {
+                const char* at = place.c_str();
+                switch (plant.kind) {
+                case Kind::LinkToTheVictimsFile: (void)::symlink(victims.c_str(), at); break;
+                case Kind::LinkToTheOthersFile: (void)::symlink(others.c_str(), at); break;
+                case Kind::HardLinkOfTheVictimsFile: (void)::link(earlier.c_str(), at); break;
+                case Kind::Fifo: (void)::mkfifo(at, 0666); break;
+                case Kind::Folder: (void)::mkdir(at, 0777); break;
+                case Kind::TheOthersFile: {
+                    const int fd = ::open(at, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+                    if (fd >= 0 && ::write(fd, "<planted/>", 10) == 10) ::close(fd);
+                    break;
+                }
+                }
             }
-            }
-            return 1;
+            return 0;
         });
-        struct stat info {};
-        if (made == 0 && ::lstat(at.c_str(), &info) == 0) mPlanted.emplace_back(at, std::pair{info.st_ino, info.st_mode & S_IFMT});
+        // What the other user could make is what it planted.
+        for (const std::string& place : places) {
+            struct stat info {};
+            if (::lstat(place.c_str(), &info) == 0 && info.st_uid == ztesting::ThirdUser)
+                mPlanted.emplace_back(place, std::pair{info.st_ino, info.st_mode & S_IFMT});
+            else if (plant.kind == Kind::HardLinkOfTheVictimsFile && ::lstat(place.c_str(), &info) == 0 &&
+                     info.st_nlink > 1 && IsTheEarlierLock(info))
+                mPlanted.emplace_back(place, std::pair{info.st_ino, info.st_mode & S_IFMT});
+        }
+    }
+    bool IsTheEarlierLock(const struct stat& info) const
+    {
+        struct stat earlier {};
+        return ::lstat((mShared + "/.earlier.xml.lock").c_str(), &earlier) == 0 && earlier.st_ino == info.st_ino;
     }
 
     Sample mSample;
@@ -627,7 +687,7 @@ TEST(HostRunReport, ASeededSearchOfPlantedNamesNeverLosesOrExposesTheResults)
     std::mt19937 random(20261213);
     for (int i = 0; i < 80; ++i) {
         search::Sample sample{random() % 2 ? uid_t{0} : ztesting::OtherUser, random() % 2 ? mode_t{077} : mode_t{022},
-                              random() % 2 == 0, random() % 2 == 0, {}};
+                              random() % 2 == 0, random() % 2 == 0, {}, random() % 4 == 0};
         const int plants = 1 + static_cast<int>(random() % 3);
         for (int p = 0; p < plants; ++p) {
             sample.plants.push_back({static_cast<int>(random() % search::kMoments),
