@@ -272,7 +272,12 @@ PendingFile::PendingFile(const std::string& path, std::string_view text)
 {
     const std::filesystem::path target(path);
     if (!target.has_filename()) throw FileError(FileError::Kind::NotAFile, EISDIR, path);
-    mOwnFolder = std::make_unique<Folder>(FolderOf(target).string());
+    // A folder that cannot be opened is told as the file's, as a save by the path would.
+    try {
+        mOwnFolder = std::make_unique<Folder>(FolderOf(target).string());
+    } catch (const FileError& error) {
+        throw FileError(error.GetKind(), error.Errno(), path);
+    }
     mFolder = mOwnFolder.get();
     mName = target.filename().string();
     Write(text);
