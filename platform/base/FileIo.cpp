@@ -160,6 +160,30 @@ unsigned RandomStart()
     return value % 1000000000u;
 }
 
+// Takes the exclusive flock of the descriptor, waiting as FolderLock and FileLock say.
+void TakeLock(int fd, const std::string& path, std::chrono::milliseconds wait, const std::function<void()>& onWait,
+              std::chrono::milliseconds remindEvery, const std::function<bool()>& stopWaiting)
+{
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    bool told = false;
+    std::chrono::steady_clock::time_point nextReminder;
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK) Fail(errno, path);
+        if (stopWaiting && stopWaiting()) throw FileError(FileError::Kind::Stopped, 0, path);
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) throw FileError(FileError::Kind::Locked, 0, path);
+        if (onWait && (!told || (remindEvery.count() > 0 && now >= nextReminder))) {
+            onWait();
+            nextReminder = now + remindEvery;
+        }
+        told = true;
+        // A signal cuts the pause short; the loop looks again.
+        const timespec pause{0, 20 * 1000 * 1000};
+        ::nanosleep(&pause, nullptr);
+    }
+}
+
 } // namespace
 
 Folder::Folder(const std::string& path) : mPath(path)
@@ -374,24 +398,7 @@ FolderLock::FolderLock(const Folder& folder, std::chrono::milliseconds wait, con
                        std::chrono::milliseconds remindEvery, const std::function<bool()>& stopWaiting)
 {
     FileHandle file(ReopenFolder(folder));
-    const auto deadline = std::chrono::steady_clock::now() + wait;
-    bool told = false;
-    std::chrono::steady_clock::time_point nextReminder;
-    while (::flock(file.Get(), LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EINTR) continue;
-        if (errno != EWOULDBLOCK) Fail(errno, folder.Path());
-        if (stopWaiting && stopWaiting()) throw FileError(FileError::Kind::Stopped, 0, folder.Path());
-        const auto now = std::chrono::steady_clock::now();
-        if (now >= deadline) throw FileError(FileError::Kind::Locked, 0, folder.Path());
-        if (onWait && (!told || (remindEvery.count() > 0 && now >= nextReminder))) {
-            onWait();
-            nextReminder = now + remindEvery;
-        }
-        told = true;
-        // A signal cuts the pause short; the loop looks again.
-        const timespec pause{0, 20 * 1000 * 1000};
-        ::nanosleep(&pause, nullptr);
-    }
+    TakeLock(file.Get(), folder.Path(), wait, onWait, remindEvery, stopWaiting);
     mFd = file.Release();
 }
 
@@ -433,23 +440,7 @@ FileLock::FileLock(const std::string& path, std::chrono::milliseconds wait, cons
     if (::fstat(file.Get(), &info) != 0) Fail(errno, path);
     if (!S_ISREG(info.st_mode)) throw FileError(FileError::Kind::NotAFile, 0, path);
 
-    const auto deadline = std::chrono::steady_clock::now() + wait;
-    bool told = false;
-    std::chrono::steady_clock::time_point nextReminder;
-    while (::flock(file.Get(), LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EINTR) continue;
-        if (errno != EWOULDBLOCK) Fail(errno, path);
-        if (std::chrono::steady_clock::now() >= deadline) throw FileError(FileError::Kind::Locked, 0, path);
-        const auto now = std::chrono::steady_clock::now();
-        if (onWait && (!told || (remindEvery.count() > 0 && now >= nextReminder))) {
-            onWait();
-            nextReminder = now + remindEvery;
-        }
-        told = true;
-        // A signal cuts the pause short; the loop looks again.
-        const timespec pause{0, 20 * 1000 * 1000};
-        ::nanosleep(&pause, nullptr);
-    }
+    TakeLock(file.Get(), path, wait, onWait, remindEvery, {});
     mFd = file.Release();
 }
 
