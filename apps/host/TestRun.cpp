@@ -366,14 +366,11 @@ bool SaveResults(const host::HostTestSequence& sequence, const host::RunSaveTarg
 {
     const std::string& out = target.Path();
     host::RunSaveHooks hooks;
-    hooks.onWait = [&](bool first) {
+    hooks.onWait = [&](bool first, const std::string& folder) {
         if (first) {
-            context.err << "zarvik-host: another run is saving in " << target.Folder().Path()
-                        << "; waiting until it has\n"
-                        << std::flush;
+            context.err << "zarvik-host: another run is saving in " << folder << "; waiting until it has\n" << std::flush;
         } else {
-            context.err << "zarvik-host: still waiting for another run's save in " << target.Folder().Path() << "\n"
-                        << std::flush;
+            context.err << "zarvik-host: still waiting for another run's save in " << folder << "\n" << std::flush;
         }
     };
     hooks.stopWaiting = std::move(stopWaiting);

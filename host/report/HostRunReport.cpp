@@ -168,7 +168,7 @@ void SavePairIn(const plat::Folder& folder, const std::string& name, const PairT
     try {
         bool first = true;
         auto onWait = [&] {
-            if (hooks.onWait) hooks.onWait(first);
+            if (hooks.onWait) hooks.onWait(first, folder.Path());
             first = false;
         };
         try {

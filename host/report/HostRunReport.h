@@ -54,9 +54,10 @@ constexpr std::chrono::seconds RunSaveRemindEvery{5};
 // What the caller of SaveRunFiles is told while it saves, how long it waits, and where it
 // saves what it cannot save as asked.
 struct RunSaveHooks {
-    // Called when another process saves in the same folder and this save waits for it (first
-    // true), and then every remindEvery while it still waits (first false).
-    std::function<void(bool first)> onWait;
+    // Called, with the folder's path, when another process saves in the same folder and this
+    // save waits for it (first true), and then every remindEvery while it still waits (first
+    // false).
+    std::function<void(bool first, const std::string& folder)> onWait;
     // Asked while the save waits; true ends the wait at once, and the pair goes to the folder of
     // unsaved runs.
     std::function<bool()> stopWaiting;

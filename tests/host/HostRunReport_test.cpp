@@ -324,7 +324,10 @@ TEST(HostRunReport, ASaveThatWaitsTooLongOrIsStoppedSavesInTheFolderOfUnsavedRun
     host::RunSaveHooks hooks;
     hooks.wait = std::chrono::milliseconds(150);
     hooks.remindEvery = std::chrono::milliseconds(40);
-    hooks.onWait = [&](bool first) { ++(first ? firsts : reminders); };
+    hooks.onWait = [&](bool first, const std::string& folder) {
+        EXPECT_EQ(folder, dir.Path());
+        ++(first ? firsts : reminders);
+    };
     auto outcome = Save("NEW", path, hooks);
     EXPECT_EQ(outcome.notSaved, "the results were not saved in " + path + ": another run kept saving in the folder " +
                                     dir.Path() + " for 150 ms; " + path + " and " + path + ".txt are as they were");
