@@ -40,9 +40,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <linux/capability.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <fcntl.h>
 #include <sstream>
 #include <unistd.h>
@@ -358,35 +356,40 @@ void AddBenchWords(PersonConsole& console, const std::shared_ptr<zsim::Analyzer>
     }
 }
 
-// Saves the results and the readable report as a pair; false, with what was saved and what was
-// not on the error stream, when they cannot both be saved.
-bool SaveResults(const host::HostTestSequence& sequence, const std::string& out,
-                 std::chrono::system_clock::time_point started, bool builtIn, CommandContext& context)
+// Saves the results and the readable report as a pair where the target says, or, when that
+// cannot be, in the folder of unsaved runs; the last line says where they are and, when not
+// at the target, why not. False unless they were saved at the target. stopWaiting ends a wait
+// for another run's save at once.
+bool SaveResults(const host::HostTestSequence& sequence, const host::RunSaveTarget& target,
+                 std::chrono::system_clock::time_point started, bool builtIn, CommandContext& context,
+                 std::function<bool()> stopWaiting)
 {
+    const std::string& out = target.Path();
     host::RunSaveHooks hooks;
-    hooks.onWait = [&](bool first) {
+    hooks.onWait = [&](bool first, const std::string& folder) {
         if (first) {
-            context.err << "zarvik-host: another run is saving " << out << "; waiting until it has\n" << std::flush;
+            context.err << "zarvik-host: another run is saving in " << folder << "; waiting until it has\n" << std::flush;
         } else {
-            context.err << "zarvik-host: still waiting for another run's save of " << out << "\n" << std::flush;
+            context.err << "zarvik-host: still waiting for another run's save in " << folder << "\n" << std::flush;
         }
     };
-    std::string saved;
-    try {
-        saved = host::SaveRunFiles(sequence, out, host::RunReportHeading{started, builtIn}, hooks);
-    } catch (const plat::ComError& error) {
-        context.err << "zarvik-host: run: " << error.Description() << '\n' << std::flush;
-        return false;
+    hooks.stopWaiting = std::move(stopWaiting);
+    const host::RunSaveOutcome saved =
+        host::SaveRunFiles(sequence, target, host::RunReportHeading{started, builtIn}, hooks);
+    if (saved.AsAsked()) {
+        context.err << "zarvik-host: results saved in " << out << ", the report in " << out << ".txt\n" << std::flush;
+        return true;
     }
-    if (saved != out) {
-        context.err << "zarvik-host: run: the results were not saved in " << out << ": another run kept saving it for "
-                    << host::RunSaveWait.count() << " s; they were saved in " << saved << ", the report in " << saved
-                    << ".txt\n"
-                    << std::flush;
-        return false;
+    context.err << "zarvik-host: run: " << saved.notSaved;
+    if (!saved.savedIn.empty()) {
+        context.err << "; they were saved in " << saved.savedIn << ", the report in " << saved.savedIn << ".txt\n";
+    } else {
+        context.err << "; nor could they be saved in "
+                    << (saved.unsavedFolder.empty() ? std::string("the folder of unsaved runs") : saved.unsavedFolder)
+                    << ": " << saved.notKept << "; the results exist only in the printed table\n";
     }
-    context.err << "zarvik-host: results saved in " << out << ", the report in " << out << ".txt\n" << std::flush;
-    return true;
+    context.err << std::flush;
+    return false;
 }
 
 } // namespace
@@ -447,92 +450,12 @@ void CheckDevicePath(const std::string& device)
     if (!S_ISCHR(status.st_mode)) throw UsageError("--device " + device + ": not a character device");
 }
 
-namespace {
-
-// Whether the folder takes a new file, told by making one: its permissions alone say yes to the
-// superuser also where no file can be made, as in /proc or /sys. The file has no name
-// (O_TMPFILE), so that nothing is left in the folder whatever ends the process; where the folder
-// cannot make such a file, a named one is made and removed with the ending signals held back,
-// so that none of them ends the process between the two. Gives 0 or the errno.
-int TryMakingAFile(const std::string& folder)
+std::unique_ptr<host::RunSaveTarget> CheckOutFile(const std::string& path)
 {
-    int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        ::close(fd);
-        return 0;
-    }
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
-    sigset_t ending;
-    sigset_t before;
-    ::sigemptyset(&ending);
-    for (int signal : kEndingSignals) ::sigaddset(&ending, signal);
-    ::pthread_sigmask(SIG_BLOCK, &ending, &before);
-    std::string probe = folder + "/.zarvik-check-XXXXXX";
-    fd = ::mkstemp(probe.data());
-    const int err = fd < 0 ? errno : 0;
-    if (fd >= 0) {
-        ::close(fd);
-        ::unlink(probe.c_str());
-    }
-    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    return err;
-}
-
-// Whether the process may replace or remove someone else's file in a folder with the sticky bit.
-bool MayReplaceOthersFiles()
-{
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2]{};
-    if (::syscall(SYS_capget, &header, data) != 0) return ::geteuid() == 0;
-    return (data[0].effective & (1u << CAP_FOWNER)) != 0;
-}
-
-} // namespace
-
-void CheckOutFile(const std::string& path)
-{
-    std::filesystem::path file(path);
-    std::string folder = file.parent_path().string();
-    if (folder.empty()) folder = ".";
-    struct stat folderStatus {};
-    if (::stat(folder.c_str(), &folderStatus) != 0 || !S_ISDIR(folderStatus.st_mode))
-        throw UsageError("--out " + path + ": the folder " + folder + " does not exist");
-    if (const int err = TryMakingAFile(folder); err != 0)
-        throw UsageError("--out " + path + ": the folder " + folder + " cannot be written (" + std::strerror(err) + ")");
-    if (!file.has_filename()) throw UsageError("--out " + path + ": is a folder, not a file");
-    // The report goes beside the results, and the save replaces both or neither; it replaces
-    // only a regular file, and in a folder with the sticky bit (/tmp) only one it may.
-    const bool sticky = (folderStatus.st_mode & S_ISVTX) != 0 && folderStatus.st_uid != ::geteuid();
-    for (const std::string& target : {path, path + ".txt"}) {
-        const std::string what = target == path ? "" : target + ", where the report goes, ";
-        struct stat status {};
-        if (::stat(target.c_str(), &status) == 0) {
-            if (S_ISDIR(status.st_mode)) throw UsageError("--out " + path + ": " + what + "is a folder, not a file");
-            if (!S_ISREG(status.st_mode))
-                throw UsageError("--out " + path + ": " + what +
-                                 "is not a regular file (a device, a FIFO or a socket), which a save never replaces");
-        }
-        if (sticky && ::lstat(target.c_str(), &status) == 0 && status.st_uid != ::geteuid() && !MayReplaceOthersFiles())
-            throw UsageError("--out " + path + ": " + (what.empty() ? target + " " : what) +
-                             "belongs to another user, and the folder " + folder +
-                             " lets only its owner replace it");
-    }
-    // Every name a save makes beside FILE must fit the folder's limit of a name.
-    const long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
-    for (const std::string& name : host::RunSaveNames(path)) {
-        if (longest > 0 && name.size() > static_cast<std::size_t>(longest))
-            throw UsageError("--out " + path + ": the name is too long: a save makes " + std::to_string(name.size()) +
-                             "-byte names beside it, and the folder takes names of at most " +
-                             std::to_string(longest) + " bytes");
-    }
-    // The lock that saves of FILE take turns by must be one that can be taken; another run that
-    // holds it now is waited for at the end.
-    const std::string lockPath = host::RunSaveLockPath(path);
     try {
-        plat::FileLock lock(lockPath);
-    } catch (const plat::FileError& error) {
-        if (error.GetKind() != plat::FileError::Kind::Locked)
-            throw UsageError("--out " + path + ": the lock file " + lockPath + " cannot be used: " + error.what());
+        return std::make_unique<host::RunSaveTarget>(path);
+    } catch (const host::RunSaveRefused& error) {
+        throw UsageError("--out " + path + ": " + error.what());
     }
 }
 
@@ -572,7 +495,8 @@ int RunTests(const RunArguments& arguments, CommandContext& context, std::shared
     // What can be known wrong before the first test is refused before anything reaches the
     // analyzer.
     if (arguments.device) CheckDevicePath(*arguments.device);
-    if (arguments.out) CheckOutFile(*arguments.out);
+    // The save's first steps: the folder of --out stays open from here to the save.
+    const std::unique_ptr<host::RunSaveTarget> target = arguments.out ? CheckOutFile(*arguments.out) : nullptr;
     // From here until the results are saved no ending signal kills the process.
     InterruptWatch interrupts;
     if (arguments.device) plat::PortMap::SetOverride(arguments.port, *arguments.device);
@@ -698,7 +622,14 @@ int RunTests(const RunArguments& arguments, CommandContext& context, std::shared
 
     const bool allPassed = PrintResults(*sequence, context.out);
     context.out.flush();
-    const bool saved = !arguments.out || SaveResults(*sequence, *arguments.out, started, builtIn, context);
+    // A signal while the save waits for another run's save in the folder ends that wait at
+    // once: the results then go to the folder of unsaved runs.
+    auto stopWaiting = [&] {
+        const std::vector<int> signals = interrupts.Take();
+        for (int signal : signals) record(signal, " while waiting to save; the wait ends");
+        return !signals.empty();
+    };
+    const bool saved = !target || SaveResults(*sequence, *target, started, builtIn, context, stopWaiting);
     simulatedUnit.reset();
     // A signal after the tests only records itself: the run ends as it would have.
     for (int signal : interrupts.Take()) record(signal, " after the tests; the run ended first");

@@ -13,6 +13,7 @@
 
 namespace host {
 class HostTestSequence;
+class RunSaveTarget;
 class IPlugIn;
 class IResultData;
 }
@@ -47,6 +48,7 @@ RunArguments ParseRunArguments(const std::vector<std::string>& args);
 constexpr int RunAllPassed = 0;
 constexpr int RunNotAllPassed = 1;
 constexpr int RunUsage = 2;
+// The results were not saved as asked: in the folder of unsaved runs instead, or nowhere.
 constexpr int RunSaveFailed = 3;
 constexpr int RunInterrupted = 130;
 
@@ -64,9 +66,11 @@ constexpr const char* SimulatedUnitFirmware = "SIMULATED";
 // Refuses, as a usage error naming it, a device path that does not exist or is not a character
 // device; "sim" (the built-in simulated analyzer) passes.
 void CheckDevicePath(const std::string& device);
-// Refuses, as a usage error, a result file whose folder does not exist or takes no file (tried
-// by making one), or that is a folder, as is its report's place (path + ".txt").
-void CheckOutFile(const std::string& path);
+// The first steps of the save of a result file and its report (host::RunSaveTarget), up to
+// where it would write; what the save could never do (a folder that does not exist or takes no
+// file, a link, a folder or no regular file at FILE or FILE.txt, another user's file there in a
+// sticky folder, a name or path too long) is a usage error.
+std::unique_ptr<host::RunSaveTarget> CheckOutFile(const std::string& path);
 
 // Runs the tests as one sequence and prints each test's status and measurements (see
 // PrintResults). Where the port leads (--device, else the registry's port map) decides the
@@ -83,7 +87,9 @@ void CheckOutFile(const std::string& path);
 // are saved these signals never kill the process: one before the first test ends the run there
 // (nothing run), one after the tests only records itself; the first one gives the exit status.
 // The results and the report are saved as one pair (host::SaveRunFiles); a pair that cannot be
-// saved at the end gives RunSaveFailed.
+// saved as asked at the end gives RunSaveFailed, whether the folder of unsaved runs took it or,
+// said in words, nothing did. A signal while the save waits for another run's save ends that
+// wait at once.
 // A port that another program holds when the run begins raises plat::PortInUseError before
 // anything reaches the analyzer. A plug-in already started may be given.
 int RunTests(const RunArguments& arguments, CommandContext& context, std::shared_ptr<host::IPlugIn> plugIn = nullptr);

@@ -82,6 +82,8 @@ std::string LimitText()
         throw plat::ComError(xmlerr::PathFileAccessError, kSource, "Path/File access error: '" + path + "' is not a file");
     case plat::FileError::Kind::TooLarge: break;
     case plat::FileError::Kind::Locked:
+    case plat::FileError::Kind::Stopped:
+    case plat::FileError::Kind::NotPrivate:
         throw plat::ComError(xmlerr::PathFileAccessError, kSource, std::string("Path/File access error: ") + error.what());
     }
     throw plat::ComError(xmlerr::Rejected, kSource, "'" + path + "' is larger than the limit of " + LimitText());

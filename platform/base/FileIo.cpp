@@ -7,8 +7,12 @@
 #include <filesystem>
 
 #include <ctime>
+#include <csignal>
+#include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +26,10 @@ std::string Describe(FileError::Kind kind, int err, const std::string& path)
     case FileError::Kind::NotAFile: return "'" + path + "' is not a file";
     case FileError::Kind::TooLarge: return "'" + path + "' is larger than the limit";
     case FileError::Kind::Locked: return "'" + path + "' is locked by another process";
+    case FileError::Kind::Stopped: return "the wait for the lock of '" + path + "' was ended";
+    case FileError::Kind::NotPrivate:
+        return "'" + path + "' is no folder of the user's own that no one else may write (a link, another user's "
+               "folder, or one open to others)";
     case FileError::Kind::System: break;
     }
     return "'" + path + "': " + std::strerror(err);
@@ -104,10 +112,10 @@ std::filesystem::path FolderOf(const std::filesystem::path& target)
     return folder.empty() ? std::filesystem::path(".") : folder;
 }
 
-// "." + the name + ".": what the names of a path's temporary files begin with.
-std::string TemporaryPrefix(const std::filesystem::path& target)
+// "." + the name + ".": what the names of a name's temporary files begin with.
+std::string TemporaryPrefix(const std::string& name)
 {
-    return "." + target.filename().string() + ".";
+    return "." + name + ".";
 }
 
 // Whether the text is a number of at most ten digits.
@@ -117,25 +125,208 @@ bool IsCount(std::string_view text)
            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// A new descriptor of the folder, of an open file description of its own: a flock on it is
+// not shared with any other descriptor of the folder, in this process either.
+int ReopenFolder(const Folder& folder)
+{
+    const int fd = ::openat(folder.Fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) Fail(errno, folder.Path());
+    return fd;
+}
+
+// Every signal that can be held back, held back while the object lives.
+class SignalsHeldBack {
+public:
+    SignalsHeldBack()
+    {
+        sigset_t all;
+        ::sigfillset(&all);
+        ::pthread_sigmask(SIG_BLOCK, &all, &mBefore);
+    }
+    ~SignalsHeldBack() { ::pthread_sigmask(SIG_SETMASK, &mBefore, nullptr); }
+    SignalsHeldBack(const SignalsHeldBack&) = delete;
+    SignalsHeldBack& operator=(const SignalsHeldBack&) = delete;
+
+private:
+    sigset_t mBefore {};
+};
+
+// A random number below a billion, where a counter of a process starts.
+unsigned RandomStart()
+{
+    unsigned value = 0;
+    if (::getrandom(&value, sizeof value, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof value))
+        value = static_cast<unsigned>(::getpid()) * 2654435761u ^ static_cast<unsigned>(::time(nullptr));
+    return value % 1000000000u;
+}
+
+// Takes the exclusive flock of the descriptor, waiting as FolderLock and FileLock say.
+void TakeLock(int fd, const std::string& path, std::chrono::milliseconds wait, const std::function<void()>& onWait,
+              std::chrono::milliseconds remindEvery, const std::function<bool()>& stopWaiting)
+{
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    bool told = false;
+    std::chrono::steady_clock::time_point nextReminder;
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK) Fail(errno, path);
+        if (stopWaiting && stopWaiting()) throw FileError(FileError::Kind::Stopped, 0, path);
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) throw FileError(FileError::Kind::Locked, 0, path);
+        if (onWait && (!told || (remindEvery.count() > 0 && now >= nextReminder))) {
+            onWait();
+            nextReminder = now + remindEvery;
+        }
+        told = true;
+        // A signal cuts the pause short; the loop looks again.
+        const timespec pause{0, 20 * 1000 * 1000};
+        ::nanosleep(&pause, nullptr);
+    }
+}
+
 } // namespace
 
-PendingFile::PendingFile(const std::string& path, std::string_view text) : mPath(path)
+Folder::Folder(const std::string& path) : mPath(path)
 {
-    namespace fs = std::filesystem;
-    const fs::path target(path);
-    if (!target.has_filename()) throw FileError(FileError::Kind::NotAFile, EISDIR, path);
-    const fs::path folder = FolderOf(target);
+    mFd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (mFd < 0) Fail(errno, path);
+}
 
-    // The name is made unique by the process and a counter; O_EXCL never takes over a file
-    // that is already there, and the mode 0666 lets the umask decide as for any new file.
-    static std::atomic<unsigned> counter{0};
+Folder::~Folder()
+{
+    if (mFd >= 0) ::close(mFd);
+}
+
+Folder::Folder(Folder&& other) noexcept : mFd(other.mFd), mPath(std::move(other.mPath))
+{
+    other.mFd = -1;
+}
+
+Folder& Folder::operator=(Folder&& other) noexcept
+{
+    if (this != &other) {
+        if (mFd >= 0) ::close(mFd);
+        mFd = other.mFd;
+        mPath = std::move(other.mPath);
+        other.mFd = -1;
+    }
+    return *this;
+}
+
+Folder Folder::OpenPrivate(const std::string& base, const std::vector<std::string>& below)
+{
+    // The folders above are made as `mkdir -p` makes them, but for the user alone.
+    std::filesystem::path made;
+    for (const auto& part : std::filesystem::path(base)) {
+        made /= part;
+        if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST) Fail(errno, made.string());
+    }
+    Folder folder(base);
+    for (const std::string& name : below) {
+        const std::string path = folder.PathOf(name);
+        if (::mkdirat(folder.Fd(), name.c_str(), 0700) != 0 && errno != EEXIST) Fail(errno, path);
+        const int fd = ::openat(folder.Fd(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno == ELOOP || errno == ENOTDIR) throw FileError(FileError::Kind::NotPrivate, 0, path);
+            Fail(errno, path);
+        }
+        Folder next(fd, path);
+        struct stat info {};
+        if (::fstat(fd, &info) != 0) Fail(errno, path);
+        if (info.st_uid != ::geteuid() || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+            throw FileError(FileError::Kind::NotPrivate, 0, path);
+        folder = std::move(next);
+    }
+    return folder;
+}
+
+std::string Folder::PathOf(std::string_view name) const
+{
+    // A bare name was given for a file in the working folder: it is shown as it was given.
+    if (mPath.empty() || mPath == ".") return std::string(name);
+    if (mPath.back() == '/') return mPath + std::string(name);
+    return mPath + "/" + std::string(name);
+}
+
+bool Folder::Look(const std::string& name, struct stat& info) const
+{
+    if (::fstatat(mFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) return true;
+    if (errno == ENOENT) return false;
+    Fail(errno, PathOf(name));
+}
+
+long Folder::LongestName() const
+{
+    return ::fpathconf(mFd, _PC_NAME_MAX);
+}
+
+int Folder::TryMakingAFile() const
+{
+    const int fd = ::openat(mFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        return 0;
+    }
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
+    return TryMakingANamedFile();
+}
+
+int Folder::TryMakingANamedFile(const std::function<void()>& whileMade) const
+{
+    static std::atomic<unsigned> counter{RandomStart()};
+    const SignalsHeldBack held;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[8];
+        std::snprintf(suffix, sizeof suffix, "%06x", (counter++ * 2654435761u) & 0xffffffu);
+        const std::string name = std::string(".zarvik-check-") + suffix;
+        const int fd = ::openat(mFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return errno;
+        }
+        ::close(fd);
+        if (whileMade) whileMade();
+        ::unlinkat(mFd, name.c_str(), 0);
+        return 0;
+    }
+    return EEXIST;
+}
+
+PendingFile::PendingFile(const std::string& path, std::string_view text)
+{
+    const std::filesystem::path target(path);
+    if (!target.has_filename()) throw FileError(FileError::Kind::NotAFile, EISDIR, path);
+    // A folder that cannot be opened is told as the file's, as a save by the path would.
+    try {
+        mOwnFolder = std::make_unique<Folder>(FolderOf(target).string());
+    } catch (const FileError& error) {
+        throw FileError(error.GetKind(), error.Errno(), path);
+    }
+    mFolder = mOwnFolder.get();
+    mName = target.filename().string();
+    Write(text);
+}
+
+PendingFile::PendingFile(const Folder& folder, const std::string& name, std::string_view text)
+    : mFolder(&folder), mName(name)
+{
+    Write(text);
+}
+
+void PendingFile::Write(std::string_view text)
+{
+    const std::string path = mFolder->PathOf(mName);
+    // The name is made unique by the process and a counter, which starts at a random number so
+    // that names planted in advance are not met; O_EXCL never takes over a file that is already
+    // there, O_NOFOLLOW never writes through a link planted at the name, and the mode 0666 lets
+    // the umask decide as for any new file.
+    static std::atomic<unsigned> counter{RandomStart()};
     for (int attempt = 0; attempt < 100 && mFd < 0; ++attempt) {
-        mTemp = (folder / (TemporaryPrefix(target) + std::to_string(::getpid()) + "." + std::to_string(counter++) +
-                           ".tmp"))
-                    .string();
-        mFd = ::open(mTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        mTemp = TemporaryPrefix(mName) + std::to_string(::getpid()) + "." + std::to_string(counter++) + ".tmp";
+        mFd = ::openat(mFolder->Fd(), mTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                       0666);
         // The temporary is what could not be made, and its name may be the one too long.
-        if (mFd < 0 && errno != EEXIST) Fail(errno, mTemp);
+        if (mFd < 0 && errno != EEXIST) Fail(errno, mFolder->PathOf(mTemp));
     }
     if (mFd < 0) Fail(EEXIST, path);
     // The lock marks the file as a save in progress; a folder that takes no locks still gets
@@ -145,13 +336,15 @@ PendingFile::PendingFile(const std::string& path, std::string_view text) : mPath
     auto fail = [&](int err) {
         ::close(mFd);
         mFd = -1;
-        ::unlink(mTemp.c_str());
+        ::unlinkat(mFolder->Fd(), mTemp.c_str(), 0);
         Fail(err, path);
     };
-    // A file that someone else planted, or one with set-id or sticky bits, hands on no mode: the
-    // new content gets the umask's, so that nobody else is given a way to rewrite it.
+    // Only the user's own file with one link hands on its mode: a file someone else planted,
+    // one linked at the name from elsewhere (the user's own file made writable for another
+    // purpose), or one with set-id or sticky bits would give someone else a way to rewrite it.
     struct stat old {};
-    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode) && old.st_uid == ::geteuid())
+    if (::fstatat(mFolder->Fd(), mName.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode) &&
+        old.st_uid == ::geteuid() && old.st_nlink == 1 && (old.st_mode & (S_ISUID | S_ISGID | S_ISVTX)) == 0)
         (void)::fchmod(mFd, old.st_mode & 0777);
     std::size_t written = 0;
     while (written < text.size()) {
@@ -169,25 +362,25 @@ PendingFile::~PendingFile()
 {
     if (mFd < 0) return;
     ::close(mFd);
-    ::unlink(mTemp.c_str());
+    ::unlinkat(mFolder->Fd(), mTemp.c_str(), 0);
 }
 
 void PendingFile::Commit()
 {
-    if (mFd < 0) throw FileError(FileError::Kind::System, EBADF, mPath);
+    const std::string path = mFolder->PathOf(mName);
+    if (mFd < 0) throw FileError(FileError::Kind::System, EBADF, path);
     FileHandle file(mFd);
     mFd = -1;
     auto fail = [&](int err) {
-        ::unlink(mTemp.c_str());
-        Fail(err, mPath);
+        ::unlinkat(mFolder->Fd(), mTemp.c_str(), 0);
+        Fail(err, path);
     };
     if (int err = file.Close(); err != 0) fail(err);
-    if (::rename(mTemp.c_str(), mPath.c_str()) != 0) fail(errno);
+    if (::renameat(mFolder->Fd(), mTemp.c_str(), mFolder->Fd(), mName.c_str()) != 0) fail(errno);
 
     // The rename itself is made durable by flushing the folder; a failure here cannot be
     // undone and the file is already complete, so it is not an error of the save.
-    FileHandle dir(::open(FolderOf(mPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.Get() >= 0) (void)::fsync(dir.Get());
+    (void)::fsync(mFolder->Fd());
 }
 
 std::string PendingFile::LongestTemporaryName(const std::string& fileName)
@@ -201,13 +394,24 @@ void SaveFileAtomically(const std::string& path, std::string_view text)
     PendingFile(path, text).Commit();
 }
 
+FolderLock::FolderLock(const Folder& folder, std::chrono::milliseconds wait, const std::function<void()>& onWait,
+                       std::chrono::milliseconds remindEvery, const std::function<bool()>& stopWaiting)
+{
+    FileHandle file(ReopenFolder(folder));
+    TakeLock(file.Get(), folder.Path(), wait, onWait, remindEvery, stopWaiting);
+    mFd = file.Release();
+}
+
+FolderLock::~FolderLock()
+{
+    if (mFd >= 0) ::close(mFd);
+}
+
 namespace {
 
 // Opens the lock file, making it when missing. flock needs only a descriptor: where the file's
-// mode refuses writing (a lock file another user made), it is opened for reading. A new lock
-// file is made 0666 whatever the umask, so that every user who may save beside it can take
-// it. A link is never followed, and O_NONBLOCK keeps a FIFO from blocking the open (it is refused
-// as not a file).
+// mode refuses writing, it is opened for reading. A link is never followed, and O_NONBLOCK
+// keeps a FIFO from blocking the open (it is refused as not a file).
 int OpenLockFile(const std::string& path)
 {
     constexpr int flags = O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK;
@@ -220,10 +424,7 @@ int OpenLockFile(const std::string& path)
         if (errno == ELOOP) throw FileError(FileError::Kind::NotAFile, 0, path);
         if (errno != ENOENT) Fail(errno, path);
         fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | flags, 0666);
-        if (fd >= 0) {
-            (void)::fchmod(fd, 0666);
-            return fd;
-        }
+        if (fd >= 0) return fd;
         if (errno != EEXIST) Fail(errno, path);
     }
     Fail(EEXIST, path);
@@ -239,23 +440,7 @@ FileLock::FileLock(const std::string& path, std::chrono::milliseconds wait, cons
     if (::fstat(file.Get(), &info) != 0) Fail(errno, path);
     if (!S_ISREG(info.st_mode)) throw FileError(FileError::Kind::NotAFile, 0, path);
 
-    const auto deadline = std::chrono::steady_clock::now() + wait;
-    bool told = false;
-    std::chrono::steady_clock::time_point nextReminder;
-    while (::flock(file.Get(), LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EINTR) continue;
-        if (errno != EWOULDBLOCK) Fail(errno, path);
-        if (std::chrono::steady_clock::now() >= deadline) throw FileError(FileError::Kind::Locked, 0, path);
-        const auto now = std::chrono::steady_clock::now();
-        if (onWait && (!told || (remindEvery.count() > 0 && now >= nextReminder))) {
-            onWait();
-            nextReminder = now + remindEvery;
-        }
-        told = true;
-        // A signal cuts the pause short; the loop looks again.
-        const timespec pause{0, 20 * 1000 * 1000};
-        ::nanosleep(&pause, nullptr);
-    }
+    TakeLock(file.Get(), path, wait, onWait, remindEvery, {});
     mFd = file.Release();
 }
 
@@ -263,6 +448,33 @@ FileLock::~FileLock()
 {
     if (mFd >= 0) ::close(mFd);
 }
+
+namespace {
+
+// Whether the temporary file at the name in the folder, which is its own lock file, is provably
+// abandoned (see IsAbandoned).
+bool IsAbandonedTemporary(int folder, const std::string& name)
+{
+    struct stat info {};
+    if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(info.st_mode) ||
+        info.st_uid != ::geteuid())
+        return false;
+    timespec now {};
+    if (::clock_gettime(CLOCK_REALTIME, &now) != 0 || now.tv_sec - info.st_mtim.tv_sec < AbandonedAge.count())
+        return false;
+    // Read-write where it may be, as a lock on a network folder needs; read-only where the
+    // file's mode allows no more.
+    constexpr int flags = O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK;
+    int fd = ::openat(folder, name.c_str(), O_RDWR | flags);
+    if (fd < 0 && errno == EACCES) fd = ::openat(folder, name.c_str(), O_RDONLY | flags);
+    if (fd < 0) return false;
+    FileHandle lock(fd);
+    struct stat lockInfo {};
+    if (::fstat(fd, &lockInfo) != 0 || !S_ISREG(lockInfo.st_mode) || lockInfo.st_uid != ::geteuid()) return false;
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+}
+
+} // namespace
 
 bool IsAbandoned(const std::string& path, const std::string& lockPath)
 {
@@ -282,25 +494,37 @@ bool IsAbandoned(const std::string& path, const std::string& lockPath)
     return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
 }
 
-void RemoveAbandonedTemporaries(const std::string& path)
+void RemoveAbandonedTemporaries(const Folder& folder, const std::string& name)
 {
-    namespace fs = std::filesystem;
-    const fs::path target(path);
-    if (!target.has_filename()) return;
-    const fs::path folder = FolderOf(target);
-    const std::string prefix = TemporaryPrefix(target);
-    std::error_code error;
-    fs::directory_iterator it(folder, error);
-    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
-        const std::string name = it->path().filename().string();
+    const std::string prefix = TemporaryPrefix(name);
+    const int fd = ReopenFolder(folder);
+    DIR* listing = ::fdopendir(fd);
+    if (!listing) {
+        ::close(fd);
+        return;
+    }
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string found = entry->d_name;
         // "<prefix><pid>.<counter>.tmp", as PendingFile names them, and nothing else.
-        if (!name.starts_with(prefix) || !name.ends_with(".tmp")) continue;
-        const std::string_view middle = std::string_view(name).substr(prefix.size(), name.size() - prefix.size() - 4);
+        if (!found.starts_with(prefix) || !found.ends_with(".tmp") || found.size() < prefix.size() + 4) continue;
+        const std::string_view middle = std::string_view(found).substr(prefix.size(), found.size() - prefix.size() - 4);
         const std::size_t dot = middle.find('.');
         if (dot == std::string_view::npos || !IsCount(middle.substr(0, dot)) || !IsCount(middle.substr(dot + 1)))
             continue;
-        const std::string temp = it->path().string();
-        if (IsAbandoned(temp, temp)) (void)::unlink(temp.c_str());
+        if (IsAbandonedTemporary(folder.Fd(), found)) (void)::unlinkat(folder.Fd(), found.c_str(), 0);
+    }
+    ::closedir(listing);
+}
+
+void RemoveAbandonedTemporaries(const std::string& path)
+{
+    const std::filesystem::path target(path);
+    if (!target.has_filename()) return;
+    try {
+        const Folder folder(FolderOf(target).string());
+        RemoveAbandonedTemporaries(folder, target.filename().string());
+    } catch (const FileError&) {
+        // A folder that cannot be opened holds nothing this process could remove.
     }
 }
 

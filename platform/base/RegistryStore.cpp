@@ -394,7 +394,9 @@ std::optional<std::string> ReadFile(const std::string& path)
             throw ComError(RegistryStore::ErrNotRegistryFile, kSource,
                            "The registry file '" + path + "' is not a regular file");
         case FileError::Kind::TooLarge: break;
-        case FileError::Kind::Locked: throw ComError(RegistryStore::ErrIoFailed, kSource, error.what());
+        case FileError::Kind::Locked:
+        case FileError::Kind::Stopped:
+        case FileError::Kind::NotPrivate: throw ComError(RegistryStore::ErrIoFailed, kSource, error.what());
         }
         throw ComError(RegistryStore::ErrNotRegistryFile, kSource,
                        "The registry file '" + path + "' is larger than " +

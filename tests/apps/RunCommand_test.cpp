@@ -178,36 +178,51 @@ std::map<std::string, std::pair<mode_t, ino_t>> Contents(const std::string& fold
 }
 
 // An --out that the save could never write is a usage error before anything reaches the
-// analyzer, and what stands there is left untouched: FILE or FILE.txt that is no regular file (a
-// FIFO another program reads, a device node), a lock file that is a folder, a link, a FIFO or a
-// device, and a name so long that the names a save makes beside it exceed the folder's limit.
+// analyzer, and what stands there is left untouched: FILE or FILE.txt that is a symbolic link
+// (to a file, to nothing, to itself, through a regular file, into a folder the run may not
+// search), or no regular file (a FIFO another program reads, a device node), and a name so long
+// that the names a save makes beside it exceed the folder's limit. The lock files of earlier
+// versions are never used: whatever stands at `.FILE.lock` is left as it is, and the run saves.
 TEST_F(RunCommand, AnOutTheSaveCouldNeverWriteIsRefusedBeforeTheFirstTest)
 {
     const bool root = ::geteuid() == 0;
     auto fifo = [](const std::string& path) { return ::mkfifo(path.c_str(), 0666) == 0; };
     auto device = [](const std::string& path) { return ::mknod(path.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0; };
     auto folder = [](const std::string& path) { return ::mkdir(path.c_str(), 0755) == 0; };
-    auto link = [](const std::string& path) { return ::symlink("elsewhere", path.c_str()) == 0; };
+    auto linkTo = [](std::string target) {
+        return [target](const std::string& path) { return ::symlink(target.c_str(), path.c_str()) == 0; };
+    };
+    const std::string elsewhere = mDir + "/elsewhere.xml";
+    ztesting::WriteAll(elsewhere, "another file");
+    const std::string plain = mDir + "/plain";
+    ztesting::WriteAll(plain, "a regular file");
+    const std::string closed = mDir + "/closed";
+    ASSERT_EQ(::mkdir(closed.c_str(), 0700), 0);
     const std::string notRegular = "is not a regular file (a device, a FIFO or a socket), which a save never replaces";
-    const std::string badLock = "the lock file ";
+    const std::string link = "is a symbolic link, which a save never follows or replaces";
     struct Case {
-        std::string name;      // FILE's name
-        std::string at;        // what is made, beside FILE
+        std::string name; // FILE's name
+        std::string at;   // what is made, beside FILE
         std::function<bool(const std::string&)> make;
-        std::string message;
+        std::string message; // empty: the run saves
         bool needsRoot = false;
     };
     const std::string longName(240, 'r');
     const Case cases[] = {
-        {"results.xml", "results.xml", fifo, ": " + notRegular},
+        {"results.xml", "results.xml", fifo, "results.xml " + notRegular},
         {"results.xml", "results.xml.txt", fifo, "results.xml.txt, where the report goes, " + notRegular},
-        {"results.xml", "results.xml", device, ": " + notRegular, true},
+        {"results.xml", "results.xml", device, "results.xml " + notRegular, true},
         {"results.xml", "results.xml.txt", device, "where the report goes, " + notRegular, true},
-        {"results.xml", ".results.xml.lock", folder, badLock},
-        {"results.xml", ".results.xml.lock", link, badLock},
-        {"results.xml", ".results.xml.lock", fifo, badLock},
-        {"results.xml", ".results.xml.lock", device, badLock, true},
-        {longName, "", nullptr, ": the name is too long: a save makes "},
+        {"results.xml", "results.xml", linkTo(elsewhere), "results.xml " + link},
+        {"results.xml", "results.xml", linkTo("results.xml"), "results.xml " + link},
+        {"results.xml", "results.xml", linkTo(plain + "/x.xml"), "results.xml " + link},
+        {"results.xml", "results.xml.txt", linkTo("nowhere"), "results.xml.txt, where the report goes, " + link},
+        {"results.xml", "results.xml.txt", linkTo(closed + "/x.txt"), "results.xml.txt, where the report goes, " + link},
+        {longName, "", nullptr, "the name is too long: a save makes "},
+        {"results.xml", ".results.xml.lock", folder, ""},
+        {"results.xml", ".results.xml.lock", linkTo(elsewhere), ""},
+        {"results.xml", ".results.xml.lock", fifo, ""},
+        {"results.xml", ".results.xml.lock", device, "", true},
     };
     int index = 0;
     for (const auto& c : cases) {
@@ -221,16 +236,67 @@ TEST_F(RunCommand, AnOutTheSaveCouldNeverWriteIsRefusedBeforeTheFirstTest)
         const auto before = Contents(dir);
         const std::string out = dir + "/" + c.name;
         Outcome run = Host({"run", "--port", "1", "--device", "sim", "--out", out, "100"});
-        EXPECT_EQ(run.status, 2);
-        EXPECT_NE(run.err.find("run: --out " + out + ":"), std::string::npos) << run.err;
-        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
-        EXPECT_EQ(run.out, "");
-        EXPECT_EQ(Contents(dir), before);
+        if (c.message.empty()) {
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_NE(ReadFile(out).find("TestID=\"100\""), std::string::npos);
+            EXPECT_EQ(Contents(dir).at(c.at), before.at(c.at));
+        } else {
+            EXPECT_EQ(run.status, 2);
+            EXPECT_NE(run.err.find("run: --out " + out + ": "), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(Contents(dir), before);
+        }
     }
+    EXPECT_EQ(ReadFile(elsewhere), "another file");
+    EXPECT_EQ(ReadFile(plain), "a regular file");
 }
 
-// The check of --out leaves nothing in the results folder: a run leaves its pair and the lock
-// file, a refused one nothing of the check, and a run killed at any moment of its start-up
+// As root, --out /dev/stdout with the table sent to a file is refused, and the system's link
+// stays a link (in a mount namespace of its own, with a /dev of its own).
+TEST_F(RunCommand, TheSystemsStdoutLinkIsNeverReplaced)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "a /dev of its own needs the superuser";
+    ztesting::HostProgram inOwnDev{"zarvik-run-dev"};
+    inOwnDev.SetLeadingArguments({"--registry", mDir + "/registry"});
+    inOwnDev.SetLauncher({"unshare", "--mount", "sh", "-c",
+                          "mount --make-rprivate / && mount -t tmpfs none /dev || exit 99; "
+                          "ln -s /proc/self/fd/1 /dev/stdout; mknod -m 666 /dev/null c 1 3; "
+                          "\"$@\" > \"$0\"; status=$?; stat -c 'stdout: %F' /dev/stdout >&2; exit $status",
+                          mDir + "/table.txt"});
+    Outcome run = inOwnDev.Run({"run", "--port", "1", "--device", "sim", "--out", "/dev/stdout", "100"});
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_NE(run.err.find("--out /dev/stdout: /dev/stdout is a symbolic link"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("stdout: symbolic link\n"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadFile(mDir + "/table.txt"), "");
+}
+
+// The whole path of the report must fit the system's limit of a path; a path that fits is saved,
+// however deep its folder.
+TEST_F(RunCommand, TheWholePathsLengthIsChecked)
+{
+    std::string folder = mDir + "/deep";
+    while (folder.size() < 4000) folder += "/" + std::string(200, 'd');
+    folder.resize(4000);
+    while (folder.back() == '/') folder.pop_back();
+    ASSERT_TRUE(std::filesystem::create_directories(folder));
+    auto out = [&](std::size_t length) { return folder + "/" + std::string(length - folder.size() - 5, 'r') + ".xml"; };
+    // 4085 bytes: the report's path, 4089 bytes, fits.
+    Outcome run = Host({"run", "--port", "1", "--device", "sim", "--out", out(4085), "100"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(ReadFile(out(4085) + ".txt").find("Outcome: passed"), std::string::npos);
+    // 4092 bytes: the report's path, 4096 bytes, does not.
+    run = Host({"run", "--port", "1", "--device", "sim", "--out", out(4092), "100"});
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_NE(run.err.find(": the path is too long: the report's path would be 4096 bytes long, and the system takes "
+                           "paths of at most 4095 bytes"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.out, "");
+}
+
+// The check of --out leaves nothing in the results folder: a run leaves its pair, a refused one
+// nothing of the check, and a run killed at any moment of its start-up
 // nothing either. Where the folder cannot make a file without a name (a filesystem without
 // O_TMPFILE) the check's named file goes as well.
 TEST_F(RunCommand, TheCheckOfOutLeavesNothingInTheFolder)
@@ -244,14 +310,12 @@ TEST_F(RunCommand, TheCheckOfOutLeavesNothingInTheFolder)
         for (const auto& entry : std::filesystem::directory_iterator(dir)) found.insert(entry.path().filename());
         return found;
     };
-    const std::set<std::string> pair{".results.xml.lock", "results.xml", "results.xml.txt"};
+    const std::set<std::string> pair{"results.xml", "results.xml.txt"};
     EXPECT_EQ(names(), pair);
     // Refused after the check: the test ID is unknown.
     run = Host({"run", "--port", "1", "--device", "sim", "--out", dir + "/other.xml", "4242"});
     EXPECT_EQ(run.status, 2);
-    std::set<std::string> expected = pair;
-    expected.insert(".other.xml.lock");
-    EXPECT_EQ(names(), expected);
+    EXPECT_EQ(names(), pair);
     for (int delay = 0; delay < 12; ++delay) {
         const pid_t pid = mHost.Start({"run", "--port", "1", "--device", "sim", "--out", dir + "/results.xml", "100"});
         std::this_thread::sleep_for(std::chrono::milliseconds(delay));
@@ -313,10 +377,10 @@ TEST_F(RunCommand, AFullTemporaryFolderIsToldAndLeavesNoScratchFolder)
     EXPECT_EQ(run.out, "left:\n");
 }
 
-// Runs as other users (real user ids, as the superuser can start them): another user's FILE in
-// a sticky folder (/tmp) and a lock file that cannot be opened are usage errors before the first
-// test, since the save could never replace or lock them; a colleague's FILE and lock file in a
-// group folder (2775) are saved over.
+// Runs as other users (real user ids, as the superuser can start them): another user's FILE or
+// FILE.txt in a sticky folder (/tmp) is a usage error before the first test, since the save could
+// never replace it; another user's lock file of an earlier version shuts no one out and is left
+// as it is; a colleague's FILE in a group folder (2775) is saved over.
 TEST_F(RunCommand, AnotherUsersFilesAreCheckedAsTheSaveWouldMeetThem)
 {
     if (!ztesting::CanSwitchUsers()) GTEST_SKIP() << "acting as other users needs the superuser";
@@ -348,7 +412,7 @@ TEST_F(RunCommand, AnotherUsersFilesAreCheckedAsTheSaveWouldMeetThem)
     const Case cases[] = {
         {sticky + "/a.xml", 0666, 2, "--out " + sticky + "/a.xml: " + sticky + "/a.xml belongs to another user"},
         {sticky + "/b.xml.txt", 0666, 2, "b.xml.txt, where the report goes, belongs to another user"},
-        {sticky + "/.c.xml.lock", 0600, 2, "--out " + sticky + "/c.xml: the lock file " + sticky + "/.c.xml.lock"},
+        {sticky + "/.c.xml.lock", 0600, 0, "results saved in " + sticky + "/c.xml"},
         {group + "/.d.xml.lock", 0644, 0, "results saved in " + group + "/d.xml"},
         {group + "/e.xml", 0644, 0, "results saved in " + group + "/e.xml"},
     };
@@ -363,9 +427,10 @@ TEST_F(RunCommand, AnotherUsersFilesAreCheckedAsTheSaveWouldMeetThem)
         Outcome run = colleague.Run({"run", "--port", "1", "--device", "sim", "--out", out, "100"});
         EXPECT_EQ(run.status, c.status) << run.err;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
-        if (c.status == 2) {
+        if (c.status == 2 || c.planted.ends_with(".lock")) {
             EXPECT_EQ(ztesting::ReadAll(c.planted), "the third user's");
-        } else {
+        }
+        if (c.status == 0) {
             EXPECT_NE(ztesting::ReadAll(out).find("TestID=\"100\""), std::string::npos);
         }
     }

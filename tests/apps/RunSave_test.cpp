@@ -1,6 +1,6 @@
 // zarvik-host run at its end: what the table and the report say of skipped tests, and the results
 // and the report saved as one pair of this run whatever signals and other runs do meanwhile. A
-// save in progress is held where it begins by holding the lock that saves of one file take
+// save in progress is held where it begins by holding the lock that saves in one folder take
 // turns by, as another run's save would. Every test type in every outcome is run in-process on
 // a virtual clock, by the run's automatic operator against the simulated analyzer, to compare
 // the table with the report and the saved results value by value.
@@ -38,6 +38,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sys/stat.h>
 #include <memory>
 #include <pthread.h>
 #include <sstream>
@@ -55,15 +57,35 @@ class RunSave : public ::testing::Test {
 protected:
     RunSave() { mHost.SetLeadingArguments({"--registry", mHost.File("registry")}); }
 
-    // Holds the lock of the result file's saves, as a save in progress does.
-    std::unique_ptr<plat::FileLock> HoldTheSave() const
+    // Holds the lock of the saves in the result file's folder, as a save in progress does.
+    std::unique_ptr<plat::FolderLock> HoldTheSave() const
     {
-        return std::make_unique<plat::FileLock>(mHost.File(".results.xml.lock"));
+        return std::make_unique<plat::FolderLock>(plat::Folder(mHost.Folder()));
     }
     // Waits until the run waits for the save held by the test.
     bool WaitsToSave(pid_t pid) const
     {
-        return mHost.WaitForError("another run is saving " + mOut + "; waiting until it has\n", pid) != npos;
+        return mHost.WaitForError("another run is saving in " + mHost.Folder() + "; waiting until it has\n", pid) !=
+               npos;
+    }
+    // Lets the held save end and sends the signal as the run's save goes on: the run is stopped
+    // while the lock is let go and the signal sent, so that it finds the lock free as it goes on.
+    static void SignalAsTheSaveGoesOn(pid_t pid, std::unique_ptr<plat::FolderLock>& held, int signal)
+    {
+        ::kill(pid, SIGSTOP);
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (!Stopped(pid) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(2ms);
+        held.reset();
+        ::kill(pid, signal);
+        ::kill(pid, SIGCONT);
+    }
+    static bool Stopped(pid_t pid)
+    {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.starts_with("State:")) return line.find('T') != npos;
+        }
+        return false;
     }
     // Sends the signal and waits until the run has taken it.
     static void Signal(pid_t pid, int signal) { ztesting::SignalAndWaitUntilTaken(pid, signal); }
@@ -481,8 +503,7 @@ TEST_F(RunSave, ASignalDuringTheSaveCostsNothing)
         auto held = HoldTheSave();
         const pid_t pid = mHost.Start({"run", "--port", "1", "--device", "sim", "--out", mOut, "100"});
         ASSERT_TRUE(WaitsToSave(pid)) << mHost.ErrorText();
-        Signal(pid, signal);
-        held.reset();
+        SignalAsTheSaveGoesOn(pid, held, signal);
         Outcome run = mHost.Finish(pid);
         EXPECT_EQ(run.status, 128 + signal) << run.err;
         EXPECT_EQ(run.out.rfind("100\tpassed\n", 0), 0u) << run.out;
@@ -501,8 +522,7 @@ TEST_F(RunSave, ALogoutsSecondSignalComesDuringTheSave)
     ASSERT_NE(mHost.WaitForError("buttons: start", pid), npos) << mHost.ErrorText();
     Signal(pid, SIGTERM);
     ASSERT_TRUE(WaitsToSave(pid)) << mHost.ErrorText();
-    Signal(pid, SIGHUP);
-    held.reset();
+    SignalAsTheSaveGoesOn(pid, held, SIGHUP);
     Outcome run = mHost.Finish(pid);
     EXPECT_EQ(run.status, 143) << run.err;
     EXPECT_EQ(run.out.rfind("100\tnot rated\n", 0), 0u) << run.out;
@@ -546,7 +566,7 @@ TEST_F(RunSave, TwoRunsSavingOneFileTakeTurns)
     const pid_t first = mHost.Start({"run", "--port", "1", "--device", "sim", "--out", mOut, "100"});
     const pid_t second = other.Start({"run", "--port", "1", "--device", "sim", "--out", mOut, "200"});
     ASSERT_TRUE(WaitsToSave(first)) << mHost.ErrorText();
-    ASSERT_NE(other.WaitForError("another run is saving " + mOut, second), npos) << other.ErrorText();
+    ASSERT_NE(other.WaitForError("another run is saving in " + mHost.Folder(), second), npos) << other.ErrorText();
     EXPECT_FALSE(std::filesystem::exists(mOut));
     EXPECT_FALSE(std::filesystem::exists(mOut + ".txt"));
     held.reset();
@@ -561,24 +581,122 @@ TEST_F(RunSave, TwoRunsSavingOneFileTakeTurns)
     }
 }
 
-// A report that cannot be written at the end (a folder took its place during the run) fails
-// the save before anything is changed: the previous results stay, and the run says so.
-TEST_F(RunSave, AReportThatCannotBeWrittenAtTheEndChangesNothing)
+// The path of the results that the run's last line names as saved in the folder of unsaved
+// runs, and why they were not saved where asked; empty when it names none.
+std::pair<std::string, std::string> SavedElsewhere(const std::string& err)
 {
-    ztesting::WriteAll(mOut, "the previous results");
+    const auto lines = ztesting::SplitLines(err);
+    const std::string last = lines.empty() ? std::string() : lines.back();
+    const std::string saved = "; they were saved in ";
+    const auto at = last.find(saved);
+    const auto report = last.find(", the report in ", at);
+    if (at == npos || report == npos) return {};
+    return {last.substr(at + saved.size(), report - at - saved.size()), last.substr(0, at)};
+}
+
+// What another program or user puts at FILE or FILE.txt while the run's save waits (a folder, a
+// FIFO, a link) is left as it was, and so are the previous results; the pair goes to the
+// folder of unsaved runs, which the last line names, saying why FILE was not saved; status 3.
+TEST_F(RunSave, WhatIsPutAtTheFilesWhileTheRunWaitsToSaveIsLeftAndThePairGoesElsewhere)
+{
+    struct Case {
+        std::string at;
+        std::function<void(const std::string&)> make;
+        std::string why;
+    };
+    auto folder = [](const std::string& at) { std::filesystem::create_directory(at); };
+    auto fifo = [](const std::string& at) { ::mkfifo(at.c_str(), 0666); };
+    auto link = [](const std::string& at) { ::symlink("/etc/hostname", at.c_str()); };
+    const Case cases[] = {
+        {mOut + ".txt", folder, mOut + ".txt, where the report goes, is a folder, not a file"},
+        {mOut, fifo, mOut + " is not a regular file (a device, a FIFO or a socket), which a save never replaces"},
+        {mOut, link, mOut + " is a symbolic link, which a save never follows or replaces"},
+        {mOut + ".txt", link, mOut + ".txt, where the report goes, is a symbolic link"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::filesystem::remove_all(mOut);
+        std::filesystem::remove_all(mOut + ".txt");
+        if (c.at != mOut) ztesting::WriteAll(mOut, "the previous results");
+        auto held = HoldTheSave();
+        const pid_t pid = mHost.Start({"run", "--port", "1", "--device", "sim", "--out", mOut, "100"});
+        ASSERT_TRUE(WaitsToSave(pid)) << mHost.ErrorText();
+        c.make(c.at);
+        struct stat planted {};
+        ASSERT_EQ(::lstat(c.at.c_str(), &planted), 0);
+        held.reset();
+        Outcome run = mHost.Finish(pid);
+        EXPECT_EQ(run.status, 3) << run.err;
+        EXPECT_EQ(run.out.rfind("100\tpassed\n", 0), 0u) << run.out;
+        const auto [elsewhere, why] = SavedElsewhere(run.err);
+        EXPECT_EQ(why.rfind("zarvik-host: run: the results were not saved in " + mOut + ": " + c.why, 0), 0u) << run.err;
+        EXPECT_EQ(elsewhere.rfind(mHost.StateFolder() + "/zarvik/unsaved/results-", 0), 0u) << run.err;
+        EXPECT_NE(ReadAll(elsewhere).find("TestID=\"100\""), npos) << run.err;
+        EXPECT_NE(ReadAll(elsewhere + ".txt").find("\nEnergy measurement\nOutcome: passed\n"), npos) << run.err;
+        struct stat after {};
+        ASSERT_EQ(::lstat(c.at.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, planted.st_ino);
+        EXPECT_EQ(after.st_mode, planted.st_mode);
+        if (c.at != mOut) {
+            EXPECT_EQ(ReadAll(mOut), "the previous results");
+        }
+    }
+}
+
+// A signal while the run waits for another run's save in the folder ends the wait at once, not
+// after the wait's 30 s: the pair goes to the folder of unsaved runs, which the last line names
+// with the reason, FILE stays as it was, and the status says the results are not where asked.
+TEST_F(RunSave, ASignalWhileWaitingToSaveEndsTheWaitAtOnce)
+{
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(::strsignal(signal));
+        auto held = HoldTheSave();
+        const pid_t pid = mHost.Start({"run", "--port", "1", "--device", "sim", "--out", mOut, "100"});
+        ASSERT_TRUE(WaitsToSave(pid)) << mHost.ErrorText();
+        const auto signalled = std::chrono::steady_clock::now();
+        ::kill(pid, signal);
+        Outcome run = mHost.Finish(pid, 20s);
+        EXPECT_LT(std::chrono::steady_clock::now() - signalled, 5s);
+        EXPECT_EQ(run.status, 3) << run.err;
+        EXPECT_NE(run.err.find(std::string("zarvik-host: interrupted (") + ::strsignal(signal) +
+                               ") while waiting to save; the wait ends\n"),
+                  npos)
+            << run.err;
+        const auto [elsewhere, why] = SavedElsewhere(run.err);
+        EXPECT_EQ(why, "zarvik-host: run: the results were not saved in " + mOut +
+                           ": the wait for another run's save in the folder " + mHost.Folder() +
+                           " was ended before that save was done; " + mOut + " and " + mOut + ".txt are as they were")
+            << run.err;
+        EXPECT_NE(ReadAll(elsewhere).find("TestID=\"100\""), npos) << run.err;
+        EXPECT_NE(ReadAll(elsewhere + ".txt").find("Outcome: passed"), npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(mOut));
+    }
+}
+
+// Only when the folder of unsaved runs cannot take the pair either (it is a link) are the results
+// in the printed table alone, and the last line says so in words, with both reasons.
+TEST_F(RunSave, ResultsOnlyInTheTableAreSaidToBeSo)
+{
+    std::filesystem::create_directories(mHost.File("elsewhere"));
+    std::filesystem::create_directories(mHost.StateFolder());
+    ASSERT_EQ(::symlink(mHost.File("elsewhere").c_str(), (mHost.StateFolder() + "/zarvik").c_str()), 0);
     auto held = HoldTheSave();
     const pid_t pid = mHost.Start({"run", "--port", "1", "--device", "sim", "--out", mOut, "100"});
     ASSERT_TRUE(WaitsToSave(pid)) << mHost.ErrorText();
-    std::filesystem::create_directory(mOut + ".txt");
-    held.reset();
+    ::kill(pid, SIGINT);
     Outcome run = mHost.Finish(pid);
     EXPECT_EQ(run.status, 3) << run.err;
     EXPECT_EQ(run.out.rfind("100\tpassed\n", 0), 0u) << run.out;
-    EXPECT_NE(run.err.find("zarvik-host: run: the results were not saved: '" + mOut + ".txt' is not a file; " + mOut +
-                           " and " + mOut + ".txt are as they were\n"),
-              npos)
-        << run.err;
-    EXPECT_EQ(ReadAll(mOut), "the previous results");
+    const auto lines = ztesting::SplitLines(run.err);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "zarvik-host: run: the results were not saved in " + mOut +
+                                ": the wait for another run's save in the folder " + mHost.Folder() +
+                                " was ended before that save was done; " + mOut + " and " + mOut +
+                                ".txt are as they were; nor could they be saved in " + mHost.StateFolder() +
+                                "/zarvik/unsaved: '" + mHost.StateFolder() +
+                                "/zarvik' is no folder of the user's own that no one else may write (a link, another "
+                                "user's folder, or one open to others); the results exist only in the printed table");
+    EXPECT_TRUE(std::filesystem::is_empty(mHost.File("elsewhere")));
 }
 
 // A reader of the table that goes away (`| head`) costs the save nothing: the results are saved,

@@ -308,18 +308,20 @@ pid_t HostProgram::StartOnTerminal(std::vector<std::string> arguments, const std
 
 pid_t HostProgram::Spawn(std::vector<std::string> arguments, int input, const std::string& terminalPath) const
 {
-    // The environment of this process, with its registry, its temporary folder and its folder of
-    // port lock files replaced by the folder's, so that nothing a run leaves outlives the test.
+    // The environment of this process, with its registry, its temporary folder, its folder of
+    // port lock files and its folder of state (where results that could not be saved as asked
+    // go) replaced by the folder's, so that nothing a run leaves outlives the test.
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string entry(*e);
         if (entry.rfind("ZARVIK_REGISTRY=", 0) != 0 && entry.rfind("TMPDIR=", 0) != 0 &&
-            entry.rfind("ZARVIK_LOCK_DIR=", 0) != 0)
+            entry.rfind("ZARVIK_LOCK_DIR=", 0) != 0 && entry.rfind("XDG_STATE_HOME=", 0) != 0)
             env.push_back(entry);
     }
     env.push_back("ZARVIK_REGISTRY=" + mEnvironmentRegistry);
     env.push_back("TMPDIR=" + Folder());
     env.push_back("ZARVIK_LOCK_DIR=" + Folder());
+    env.push_back("XDG_STATE_HOME=" + StateFolder());
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);

@@ -40,7 +40,8 @@ int Reap(pid_t pid, std::chrono::milliseconds timeout);
 // Runs the built zarvik-host from a test, in a temporary folder of its own. Standard output and
 // error of each run go to files in the folder, and $ZARVIK_REGISTRY in the program's environment
 // names a registry file in the folder too, so that no run can touch the user's registry; its
-// $TMPDIR and its folder of port lock files ($ZARVIK_LOCK_DIR) are the folder.
+// $TMPDIR and its folder of port lock files ($ZARVIK_LOCK_DIR) are the folder, and its
+// $XDG_STATE_HOME the folder's "state" (StateFolder).
 class HostProgram {
 public:
     static constexpr std::chrono::milliseconds DefaultTimeout{10000};
@@ -56,6 +57,8 @@ public:
     std::string File(const std::string& name) const { return mFolder.File(name); }
     const std::string& Path() const { return mProgram; }
     const std::string& EnvironmentRegistry() const { return mEnvironmentRegistry; }
+    // The runs' folder of state, where results that could not be saved as asked go.
+    std::string StateFolder() const { return mFolder.File("state"); }
 
     // Arguments that go before the arguments of every run, such as a registry option.
     void SetLeadingArguments(std::vector<std::string> arguments) { mLeadingArguments = std::move(arguments); }

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -98,27 +101,56 @@ mode_t ModeOf(const std::string& path)
     return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
-// A replaced regular file of the saving user keeps its mode without set-id and sticky bits; a
-// new file gets the umask's.
-TEST(PendingFile, KeepsOnlyItsOwnFilesModeWithoutSpecialBits)
+// Only a regular file of the saving user with one link and no set-id or sticky bit hands on its
+// mode; anything else at the name (such a file linked there from elsewhere, a link, a file with
+// special bits) and a new file get the umask's, and whatever was linked is left as it was.
+TEST(PendingFile, HandsOnOnlyTheModeOfTheUsersOwnSingleLinkedFile)
 {
     TempFolder dir;
     Umask mask(077);
+    const std::string path = dir.File("results.xml");
+    const std::string elsewhere = dir.File("elsewhere");
     struct Case {
-        mode_t before;
+        const char* name;
+        std::function<void()> make;
         mode_t after;
     };
-    for (const Case& c : {Case{0640, 0640}, Case{06755, 0755}, Case{01666, 0666}, Case{0, 0600}}) {
-        SCOPED_TRACE(c.before);
-        const std::string path = dir.File("results.xml");
-        std::filesystem::remove(path);
-        if (c.before != 0) {
+    auto file = [&](mode_t mode) {
+        return [&, mode] {
             WriteAll(path, "old");
-            ASSERT_EQ(::chmod(path.c_str(), c.before), 0);
-        }
+            ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        };
+    };
+    auto linked = [&](bool hard) {
+        return [&, hard] {
+            WriteAll(elsewhere, "the user's other file");
+            ASSERT_EQ(::chmod(elsewhere.c_str(), 0666), 0);
+            ASSERT_EQ(hard ? ::link(elsewhere.c_str(), path.c_str()) : ::symlink(elsewhere.c_str(), path.c_str()), 0);
+        };
+    };
+    const Case cases[] = {
+        {"its own file", file(0640), 0640},
+        {"set-id bits", file(06755), 0600},
+        {"sticky bit", file(01666), 0600},
+        {"no file", [] {}, 0600},
+        {"a second link of a file open to all", linked(true), 0600},
+        {"a symbolic link to a file open to all", linked(false), 0600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(path);
+        std::filesystem::remove(elsewhere);
+        c.make();
         plat::SaveFileAtomically(path, "new");
-        EXPECT_EQ(ModeOf(path), c.after);
+        struct stat info {};
+        ASSERT_EQ(::lstat(path.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(info.st_mode & 07777, c.after);
         EXPECT_EQ(ReadAll(path), "new");
+        if (std::filesystem::exists(elsewhere)) {
+            EXPECT_EQ(ReadAll(elsewhere), "the user's other file");
+            EXPECT_EQ(ModeOf(elsewhere), 0666u);
+        }
     }
 }
 
@@ -160,37 +192,109 @@ TEST(PendingFile, ASaveTakesNoModeFromAFileAnotherUserPlanted)
     }
 }
 
-// Colleagues take turns at one lock file: in a group folder (2775) and in a sticky folder, the
-// lock file that one user's try made is taken by the other, and so is an old one whose mode
-// lets them only read it; it still keeps them apart.
-TEST(FileLock, EveryUserWhoMaySaveBesideItTakesIt)
+// Saves in one folder take turns by a lock of the folder itself, also within one process: a
+// second lock waits at most the time given, saying so, and a wait that its caller ends stops at
+// once; the lock is taken at once when its holder has gone.
+TEST(FolderLock, TakesTurnsAndAWaitEndsWhenItsCallerSays)
 {
-    if (!ztesting::CanSwitchUsers()) GTEST_SKIP() << "acting as other users needs the superuser";
     TempFolder dir;
-    // 0: taken; 1: refused; 2: held by another.
-    auto take = [](const std::string& path) {
-        return [path] {
-            try {
-                plat::FileLock lock(path);
-                return 0;
-            } catch (const plat::FileError& error) {
-                return error.GetKind() == plat::FileError::Kind::Locked ? 2 : 1;
-            }
-        };
+    const plat::Folder folder(dir.Path());
+    std::optional<plat::FolderLock> holder(std::in_place, folder);
+    int waits = 0;
+    try {
+        plat::FolderLock second(folder, 200ms, [&] { ++waits; }, 50ms);
+        ADD_FAILURE() << "locked twice";
+    } catch (const plat::FileError& error) {
+        EXPECT_EQ(error.GetKind(), plat::FileError::Kind::Locked);
+    }
+    EXPECT_GE(waits, 3);
+    int asked = 0;
+    const auto started = std::chrono::steady_clock::now();
+    try {
+        plat::FolderLock stopped(folder, 30s, {}, 0ms, [&] { return ++asked == 3; });
+        ADD_FAILURE() << "locked twice";
+    } catch (const plat::FileError& error) {
+        EXPECT_EQ(error.GetKind(), plat::FileError::Kind::Stopped);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
+    holder.reset();
+    plat::FolderLock taken(folder, 0ms, [&] { ++waits; });
+    // Nothing is made in the folder for it.
+    EXPECT_TRUE(dir.Names().empty());
+}
+
+// The folder check's named file (where a filesystem makes no unnamed one) never outlives a
+// signal that comes while it stands: the signal is held back until the file is gone, and then
+// acts as it would have.
+TEST(Folder, ASignalWhileTheNamedCheckFileStandsLeavesNothing)
+{
+    TempFolder dir;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGTERM, SIG_DFL);
+        const plat::Folder folder(dir.Path());
+        const int err = folder.TryMakingANamedFile([] { ::raise(SIGTERM); });
+        std::_Exit(err == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_TRUE(dir.Names().empty()) << dir.Names().front();
+    EXPECT_EQ(plat::Folder(dir.Path()).TryMakingANamedFile(), 0);
+    EXPECT_TRUE(dir.Names().empty());
+}
+
+// The user's private folders are made 0700 (with the folders above), and one that is a link,
+// open to others or (for the superuser) another user's is refused and left as it was.
+TEST(Folder, OpensOnlyAPrivateFolderOfTheUsersOwn)
+{
+    TempFolder dir;
+    const std::string base = dir.File("state/deeper");
+    {
+        const plat::Folder made = plat::Folder::OpenPrivate(base, {"zarvik", "unsaved"});
+        EXPECT_EQ(made.Path(), base + "/zarvik/unsaved");
+    }
+    for (const std::string& folder : {dir.File("state"), base, base + "/zarvik", base + "/zarvik/unsaved"})
+        EXPECT_EQ(ModeOf(folder), 0700u) << folder;
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        bool needsRoot = false;
     };
-    for (const auto& [name, mode] : {std::pair<const char*, mode_t>{"group", 02775}, {"sticky", 01777}}) {
-        SCOPED_TRACE(name);
-        const std::string lock = SharedFolder(dir, name, mode) + "/.results.xml.lock";
-        using ztesting::OtherUser;
-        using ztesting::ThirdUser;
-        // The first user's umask would make it 0644.
-        EXPECT_EQ(ztesting::RunAsUser(OtherUser, OtherUser, 022, take(lock)), 0);
-        EXPECT_EQ(ModeOf(lock), 0666u);
-        EXPECT_EQ(ztesting::RunAsUser(ThirdUser, ThirdUser, 022, take(lock)), 0);
-        ASSERT_EQ(::chmod(lock.c_str(), 0644), 0);
-        EXPECT_EQ(ztesting::RunAsUser(ThirdUser, ThirdUser, 022, take(lock)), 0);
-        plat::FileLock held(lock);
-        EXPECT_EQ(ztesting::RunAsUser(ThirdUser, ThirdUser, 022, take(lock)), 2);
+    const Case cases[] = {
+        {"a link to a folder of the user's", [&](const std::string& at) {
+             ASSERT_EQ(::mkdir(dir.File("mine").c_str(), 0700), 0);
+             ASSERT_EQ(::symlink(dir.File("mine").c_str(), at.c_str()), 0);
+         }},
+        {"open to the group", [](const std::string& at) {
+             ASSERT_EQ(::mkdir(at.c_str(), 0700), 0);
+             ASSERT_EQ(::chmod(at.c_str(), 0770), 0);
+         }},
+        {"another user's", [](const std::string& at) {
+             ASSERT_EQ(::mkdir(at.c_str(), 0700), 0);
+             ASSERT_EQ(::chown(at.c_str(), ztesting::OtherUser, ztesting::OtherUser), 0);
+         }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && !ztesting::CanSwitchUsers()) continue;
+        const std::string other = dir.File(std::string("other-") + c.name);
+        ASSERT_EQ(::mkdir(other.c_str(), 0700), 0);
+        c.make(other + "/zarvik");
+        struct stat before {};
+        ASSERT_EQ(::lstat((other + "/zarvik").c_str(), &before), 0);
+        try {
+            plat::Folder::OpenPrivate(other, {"zarvik", "unsaved"});
+            ADD_FAILURE() << "opened";
+        } catch (const plat::FileError& error) {
+            EXPECT_EQ(error.GetKind(), plat::FileError::Kind::NotPrivate) << error.what();
+        }
+        struct stat after {};
+        ASSERT_EQ(::lstat((other + "/zarvik").c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_FALSE(std::filesystem::exists(dir.File("mine/unsaved")));
+        std::filesystem::remove_all(dir.File("mine"));
     }
 }
 
