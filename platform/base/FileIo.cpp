@@ -1,5 +1,7 @@
 #include "platform/base/FileIo.h"
 
+#include "platform/base/HeldSignals.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -134,23 +136,6 @@ int ReopenFolder(const Folder& folder)
     return fd;
 }
 
-// Every signal that can be held back, held back while the object lives.
-class SignalsHeldBack {
-public:
-    SignalsHeldBack()
-    {
-        sigset_t all;
-        ::sigfillset(&all);
-        ::pthread_sigmask(SIG_BLOCK, &all, &mBefore);
-    }
-    ~SignalsHeldBack() { ::pthread_sigmask(SIG_SETMASK, &mBefore, nullptr); }
-    SignalsHeldBack(const SignalsHeldBack&) = delete;
-    SignalsHeldBack& operator=(const SignalsHeldBack&) = delete;
-
-private:
-    sigset_t mBefore {};
-};
-
 // A random number below a billion, where a counter of a process starts.
 unsigned RandomStart()
 {
@@ -274,7 +259,7 @@ int Folder::TryMakingAFile() const
 int Folder::TryMakingANamedFile(const std::function<void()>& whileMade) const
 {
     static std::atomic<unsigned> counter{RandomStart()};
-    const SignalsHeldBack held;
+    const HeldSignals held;
     for (int attempt = 0; attempt < 100; ++attempt) {
         char suffix[8];
         std::snprintf(suffix, sizeof suffix, "%06x", (counter++ * 2654435761u) & 0xffffffu);

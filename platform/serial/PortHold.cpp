@@ -1,5 +1,7 @@
 #include "platform/serial/PortHold.h"
 
+#include "platform/base/HeldSignals.h"
+
 #include "platform/serial/SerialErrors.h"
 
 #include <cerrno>
@@ -72,21 +74,9 @@ extern "C" void OnLeavingSignal(int signal)
 
 // Holds the leaving signals back while it lives: a lock file is made and entered in the table,
 // or removed and taken out of it, as one step that no signal comes between.
-class SignalsHeld {
+class SignalsHeld : public HeldSignals {
 public:
-    SignalsHeld()
-    {
-        sigset_t leaving;
-        ::sigemptyset(&leaving);
-        for (int signal : kLeavingSignals) ::sigaddset(&leaving, signal);
-        ::pthread_sigmask(SIG_BLOCK, &leaving, &mBefore);
-    }
-    ~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &mBefore, nullptr); }
-    SignalsHeld(const SignalsHeld&) = delete;
-    SignalsHeld& operator=(const SignalsHeld&) = delete;
-
-private:
-    sigset_t mBefore {};
+    SignalsHeld() : HeldSignals(kLeavingSignals) {}
 };
 
 // Catches the leaving signals that would end the process by default, while any hold lives. A
