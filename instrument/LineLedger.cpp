@@ -8,7 +8,7 @@ namespace vti {
 
 namespace {
 
-// NUL, XON/XOFF, CR, LF and the other control characters never begin a line.
+// NUL, XON/XOFF, CR, LF, DEL and the other control characters never begin a line.
 bool BeginsLine(char c)
 {
     const auto byte = static_cast<unsigned char>(c);
@@ -28,6 +28,7 @@ void LineLedger::Reset()
 {
     mOwed.clear();
     mLine = Line{};
+    mFreeAt = TimePoint{};
     mPhase = Phase::Ended;
     mHasReply = false;
     mReply.clear();
@@ -46,8 +47,9 @@ void LineLedger::Begin(Kind kind)
     mOverflowed = false;
     mNoiseLines = 0;
     if (kind != Kind::Refractory) return;
-    // A refractory ask takes over the measurement still running: its answer, begun or not,
-    // whole or not, is this ask's.
+    // A refractory ask takes over the measurement still running, and only that: its answer,
+    // begun or not, is this ask's. A measurement that another command's write gave up is
+    // nobody's.
     for (auto& owed : mOwed) {
         if (owed.measurement && owed.exchange != 0) owed.exchange = mExchange;
     }
@@ -61,31 +63,48 @@ void LineLedger::Begin(Kind kind)
 
 void LineLedger::Wrote(TimePoint at)
 {
-    const bool measuring = MeasurementRunning();
-    // The rest of a line begun before this write is never the start of its answer.
-    if (mLine.open) DropLine();
+    // A measurement whose answer is silent for the piece gap has ended (cut).
+    const bool measuring = std::any_of(mOwed.begin(), mOwed.end(), [](const Debt& owed) { return owed.measurement; }) ||
+                           (mLine.open && mLine.measurement && at - mLine.last < PieceGap);
+    if (mLine.open) {
+        if (at - mLine.last >= PieceGap && !(mLine.toLineEnd && mLine.exchange == mExchange)) {
+            // Silent for the piece gap: it was cut, and the answer to this write is a line of
+            // its own.
+            CutLine();
+        } else {
+            // The rest of a line begun before this write is never the start of its answer: it
+            // is dropped up to its LF. So is, however late it comes, the rest of this exchange's
+            // line that its reply time ended, as a resend drops a partial reply.
+            DropLine();
+            mLine.toLineEnd = true;
+        }
+    }
     mLine.run = 0;
     if (mKind != Kind::Refractory) {
         // Another command: the running measurement's answer belongs to nobody any more.
         for (auto& owed : mOwed) {
             if (owed.measurement) owed.exchange = 0;
         }
+        if (mLine.open && mLine.measurement) mLine.exchange = 0;
         mKept.reset();
     }
     // An ask heard while its measurement runs gets no answer of its own.
-    if (!(mKind == Kind::Refractory && measuring)) mOwed.push_back({mExchange, false, at + mReplyTime});
+    if (!(mKind == Kind::Refractory && measuring)) mOwed.push_back({mExchange, mKind == Kind::Refractory, at});
     mPhase = Phase::Collecting;
     mOverflowed = false;
     mNoiseLines = 0;
 }
 
-void LineLedger::Received(std::string_view text)
+void LineLedger::Received(std::string_view text, TimePoint at)
 {
+    if (text.empty()) return;
+    // A line silent for the piece gap was cut: what comes now is no part of it.
+    if (mLine.open && !mLine.toLineEnd && at - mLine.last >= PieceGap) CutLine();
     for (const char c : text) {
         if (!mLine.open) {
             // Nothing owed: noise, which opens no line.
             if (!BeginsLine(c) || mOwed.empty()) continue;
-            OpenLine();
+            OpenLine(at);
         }
         if (++mLine.run > mMaxLine) {
             // A line that long is no answer: it is dropped to its end, and the attempt that
@@ -95,18 +114,19 @@ void LineLedger::Received(std::string_view text)
         } else if (mLine.candidate || mLine.check) {
             mLine.text.push_back(c);
         }
-        if (c == LinkProtocol::LF) CloseLine();
+        if (c == LinkProtocol::LF) CloseLine(at);
     }
+    if (mLine.open) mLine.last = at;
 }
 
-void LineLedger::OpenLine()
+void LineLedger::OpenLine(TimePoint at)
 {
     const Debt& first = mOwed.front();
     mLine = Line{};
     mLine.open = true;
+    mLine.last = at;
     mLine.exchange = first.exchange;
     mLine.measurement = first.measurement;
-    if (!first.measurement) mLine.until = first.until;
     if (mKind == Kind::LinkCheck && first.exchange == mExchange && !first.measurement) {
         // Judged when it ends: only an answer takes the check's place.
         mLine.check = true;
@@ -117,10 +137,11 @@ void LineLedger::OpenLine()
     mOwed.pop_front();
 }
 
-void LineLedger::CloseLine()
+void LineLedger::CloseLine(TimePoint at)
 {
     Line line = std::move(mLine);
     mLine = Line{};
+    mFreeAt = std::max(mFreeAt, at);
     if (line.check) {
         if (!IsCheckAnswer(line.text)) {
             if (LinkProtocol::EndsWithCrLf(line.text)) ++mNoiseLines;
@@ -143,6 +164,14 @@ void LineLedger::CloseLine()
     }
 }
 
+void LineLedger::CutLine()
+{
+    // A cut line is no answer; the analyzer is free a piece gap after its last piece. A check's
+    // cut line leaves the check's answer owed, as a banner does.
+    mFreeAt = std::max(mFreeAt, mLine.last + PieceGap);
+    mLine = Line{};
+}
+
 void LineLedger::DropLine()
 {
     mLine.candidate = false;
@@ -151,55 +180,43 @@ void LineLedger::DropLine()
     mLine.text.shrink_to_fit();
 }
 
-void LineLedger::Discarded(size_t unseen)
-{
-    if (unseen == 0) return;
-    // What was thrown away unread may have begun a line: whatever comes up to the next line
-    // end is no start of an answer. The answers it may have held stay owed.
-    if (mLine.open) {
-        DropLine();
-        return;
-    }
-    mLine = Line{};
-    mLine.open = true;
-}
-
-void LineLedger::ReplyTimeEnded(TimePoint at)
+void LineLedger::ReplyTimeEnded(TimePoint)
 {
     if (mHasReply || mPhase == Phase::Ended) return;
     mPhase = Phase::Ended;
-    if (mKind == Kind::Refractory) {
-        // The measurement goes on: its answer has no time limit, and what came of it is kept.
-        for (auto& owed : mOwed) {
-            if (owed.exchange == mExchange) owed.measurement = true;
-        }
-        if (mLine.open && mLine.exchange == mExchange) {
-            // Its rest is waited for before the ask is written again, for a reply time.
-            mLine.measurement = true;
-            mLine.until = at + mReplyTime;
-        }
-        return;
+    // A measurement goes on: what came of its answer is kept. Any other line of the exchange
+    // is dropped up to its LF.
+    if (mLine.open && mLine.exchange == mExchange && !mLine.measurement) {
+        DropLine();
+        mLine.toLineEnd = true;
     }
-    if (mLine.open && mLine.exchange == mExchange) DropLine();
 }
 
-void LineLedger::Expire(TimePoint now)
+LineLedger::TimePoint LineLedger::LatestStart(const Debt& debt) const
 {
-    while (!mOwed.empty() && !mOwed.front().measurement && mOwed.front().exchange != mExchange &&
-           mOwed.front().until <= now) {
-        mOwed.pop_front();
-    }
+    // An answer cannot begin before the line now arriving has ended.
+    TimePoint from = std::max(debt.wrote, mFreeAt);
+    if (mLine.open) from = std::max(from, mLine.last + PieceGap);
+    return from + (debt.measurement ? MeasurementTime : mReplyTime + AnswerGrace);
 }
 
-std::optional<LineLedger::TimePoint> LineLedger::OwedUntil() const
+void LineLedger::Expire(TimePoint now, bool ownToo)
+{
+    std::optional<TimePoint> until;
+    for (const auto& owed : mOwed) {
+        if (ownToo || owed.exchange != mExchange) until = std::max(until.value_or(owed.wrote), LatestStart(owed));
+    }
+    if (!until || *until > now) return;
+    std::erase_if(mOwed, [&](const Debt& owed) { return ownToo || owed.exchange != mExchange; });
+}
+
+std::optional<LineLedger::TimePoint> LineLedger::OwedUntil(bool ownToo) const
 {
     std::optional<TimePoint> until;
     auto later = [&until](TimePoint t) { until = until ? std::max(*until, t) : t; };
-    if (mLine.open && mLine.until) later(*mLine.until);
-    // An answer behind a measurement's cannot come before it: it is not waited for.
+    if (mLine.open) later(mLine.last + PieceGap);
     for (const auto& owed : mOwed) {
-        if (owed.measurement) break;
-        later(owed.until);
+        if (ownToo || owed.exchange != mExchange) later(LatestStart(owed));
     }
     return until;
 }

@@ -11,67 +11,83 @@
 namespace vti {
 
 // Which whole line of the serial line answers which write. The protocol has no sequence
-// numbers: the analyzer answers every write with one line, in the order of the writes, and a
-// line ends with LF. The ledger is told of every write, every text received, every discard of
-// the port's buffer and every end of a reply time; from that alone it decides which line is the
-// reply of the exchange in hand and which lines, or rests of lines, are owed to earlier writes
-// and dropped. It does no I/O and keeps no timers: times come in with the events.
+// numbers, so the ledger works from one stated model of the analyzer, and from the events the
+// engine tells it (every write, every text received with its time, every end of a reply time);
+// it decides which line is the reply of the exchange in hand and which lines, or rests of
+// lines, are owed to earlier writes and dropped. It does no I/O and keeps no timers.
+//
+// The model of the analyzer:
+//   - It answers every write with one line, in the order of the writes, and is busy while an
+//     answer goes out: an answer begins within the reply time T (3000 ms by default) after the
+//     later of its write and the end of the answer before it, or never.
+//   - The pieces of a line come less than PieceGap (500 ms) apart. A line may be cut for good:
+//     its line end never comes, and it ends PieceGap after its last piece.
+//   - A refractory measurement ("PACEREFRACT") answers within MeasurementTime (10 s) instead of
+//     T; a refractory ask heard while its measurement runs has no answer of its own.
+//   - Control bytes (NUL, XON, XOFF, a lone CR, DEL) may come at any time; printable text
+//     without a line end comes only while nothing is owed.
+//   - A channel may be closed and opened again while the analyzer still answers: the ledger
+//     lives as long as the engine, so what is owed is kept across a close and an opening.
+// Outside the model: printable noise while an answer is owed, and an analyzer slower than T
+// after its previous answer. The ledger stays on the safe side of the second as far as the
+// engine's own tolerance goes: an answer is awaited AnswerGrace (the resend pause) beyond T, as
+// an answer in the resend pause is dropped.
 //
 // What it keeps:
-//   owed answers  one per write not yet answered, oldest first, each with the exchange it
-//                 belongs to. An ordinary answer can begin until the reply time after its
-//                 write; after that it counts as never coming (Expire). The answer of a
-//                 refractory measurement whose ask ended before it began has no such time: it
-//                 stays owed until it comes or the channel is opened anew.
-//   the open line a line whose first byte came and whose LF has not: either the candidate
-//                 reply of the exchange in hand (its text kept, up to MaxLine characters) or a
-//                 dropped line whose rest, up to its LF, is dropped too. A measurement's
-//                 fragment is waited for, a reply time after its ask ended, before the ask is
-//                 written again.
-//   the exchange  the command in hand, whether it is collecting a reply (from each write to
-//                 the end of that write's reply time), and its reply once a whole line gave it.
-//   a kept answer the whole answer of a running measurement that came after its ask ended:
-//                 the reply of the next refractory ask, which then writes nothing.
+//   owed answers  one per write not yet answered, oldest first, each with its write's time, its
+//                 exchange and whether it is a measurement's. Its latest start is the bound
+//                 after the later of its write and the end of the last answer (FreeAt).
+//   the open line a line whose first byte came and whose line end has not: the candidate reply
+//                 of the exchange in hand (its text kept, up to MaxLine characters) or a dropped
+//                 line. A line silent for PieceGap was cut; a line that was open at a write or
+//                 at the end of its reply time is dropped up to its LF, however late that comes.
+//   the exchange  the command in hand, whether it is collecting a reply (from each write to the
+//                 end of that write's reply time), and its reply once a whole line gave it.
+//   a kept answer a measurement's whole answer that came after its ask ended: the reply of the
+//                 next refractory ask, which then writes nothing.
 //
 // Rules:
-//   - A line is taken by the oldest owed answer when its first byte comes; when nothing is
-//     owed, text is noise and opens no line. A control character (NUL, XON/XOFF, a lone CR,
-//     the CR of LF CR line ends) never begins a line.
-//   - A line is the reply only if the answer it came for belongs to the exchange in hand and
-//     the exchange is collecting (a measurement's answer: at any time). Any other line is
-//     dropped whole, also its part that comes after a later write.
-//   - At a write, an open line is dropped: the rest of a line begun before the write is never
-//     the start of the write's answer.
+//   - A line whose first byte comes belongs to the oldest owed answer; an owed answer is given
+//     up only when every owed answer's latest start has passed (Expire), so a late answer is
+//     never taken by the write after it, and the answers after it move on by its length. With
+//     nothing owed, text is noise and opens no line; a control character never begins a line.
+//   - A line is the reply only if the answer it came for belongs to the exchange in hand and the
+//     exchange is collecting (a measurement's: also before its next ask writes).
+//   - The engine writes a command of a new exchange only when no answer owed to an earlier
+//     exchange can still start and no line is still arriving (OwedUntil), and it tells every
+//     byte before it writes. A refractory ask that took over the running measurement is written
+//     at once: the analyzer gives it no answer of its own.
 //   - A link check's answer is a line beginning "OK" or "ERR" and ending CR LF; another line
 //     during a check (a banner) is noise and leaves the check's answer owed.
-//   - A refractory ask heard while its measurement runs gets no answer of its own (the
-//     analyzer's one answer ends the measurement): it owes nothing more.
 class LineLedger {
 public:
     using TimePoint = std::chrono::steady_clock::time_point;
     enum class Kind { Command, Refractory, LinkCheck };
 
     static constexpr std::chrono::milliseconds DefaultReplyTime{3000};
+    static constexpr std::chrono::milliseconds PieceGap{500};
+    static constexpr std::chrono::milliseconds MeasurementTime{10000};
+    static constexpr std::chrono::milliseconds AnswerGrace{200};
     static constexpr size_t DefaultMaxLine = 64 * 1024;
 
     explicit LineLedger(std::chrono::milliseconds replyTime = DefaultReplyTime, size_t maxLine = DefaultMaxLine);
 
-    // A new channel: the port was opened and flushed; nothing earlier is owed or open.
+    // Another line (another port): nothing earlier is owed or open.
     void Reset();
     // An exchange begins: the command in hand from now on. Its reply may already be here (the
     // kept answer of a running measurement, for a refractory ask).
     void Begin(Kind kind);
     // A write of the exchange in hand (its first or a resend; a link check run again).
     void Wrote(TimePoint at);
-    // Text from the line, in the order it came.
-    void Received(std::string_view text);
-    // The port's buffer was discarded; `unseen` characters in it were never received here.
-    void Discarded(size_t unseen);
+    // Text from the line, in the order it came, and when it was read.
+    void Received(std::string_view text, TimePoint at);
     // The reply time of the last write ended at `at`, or an abort ended the wait, without a
     // reply.
     void ReplyTimeEnded(TimePoint at);
-    // Owed answers whose time has passed by `now` will not come any more.
-    void Expire(TimePoint now);
+    // When every owed answer's latest start has passed by `now`, none of them will come any
+    // more. With ownToo false, the answers owed to the exchange in hand (a measurement a
+    // refractory ask took over) are left out: they are neither waited for nor given up.
+    void Expire(TimePoint now, bool ownToo = true);
 
     // The reply of the exchange in hand: one whole line, its line end included.
     bool HasReply() const { return mHasReply; }
@@ -81,9 +97,9 @@ public:
     // Whole lines ending CR LF that came since the last write of a link check and were no
     // answer to it.
     int NoiseLines() const { return mNoiseLines; }
-    // The time until which an answer owed to an earlier write may still begin (or an open
-    // dropped line still end); none when nothing that can be waited for is owed.
-    std::optional<TimePoint> OwedUntil() const;
+    // The time until which an owed answer may still begin, or the open line still go on; none
+    // when nothing is owed or open.
+    std::optional<TimePoint> OwedUntil(bool ownToo = true) const;
     // Answers owed, the measurement's among them.
     int Owed() const { return static_cast<int>(mOwed.size()); }
     bool LineOpen() const { return mLine.open; }
@@ -94,31 +110,36 @@ public:
 
 private:
     struct Debt {
-        uint64_t exchange;
-        bool measurement; // no time limit
-        TimePoint until;  // for the others: the answer begins before this, or never
+        uint64_t exchange; // 0: an answer nobody asks for any more
+        bool measurement;
+        TimePoint wrote;
     };
     struct Line {
         bool open = false;
         bool candidate = false;   // the text is kept: it may be the reply
         bool check = false;       // taken for a link check's answer, not yet judged
         bool measurement = false; // a measurement's answer
+        bool toLineEnd = false;   // dropped up to its LF, however late that comes
         uint64_t exchange = 0;
-        std::optional<TimePoint> until; // its rest is waited for until then
-        size_t run = 0;                 // characters since it began or since the last write
+        TimePoint last{};         // when its last piece came
+        size_t run = 0;           // characters since it began or since the last write
         std::string text;
     };
 
     enum class Phase { Before, Collecting, Ended };
 
-    void OpenLine();
-    void CloseLine();
+    TimePoint LatestStart(const Debt& debt) const;
+    void OpenLine(TimePoint at);
+    void CloseLine(TimePoint at);
+    void CutLine();
     void DropLine();
 
     std::chrono::milliseconds mReplyTime;
     size_t mMaxLine;
     std::deque<Debt> mOwed;
     Line mLine;
+    // When the last answer ended: the analyzer is free from then on.
+    TimePoint mFreeAt{};
     uint64_t mExchange = 0;
     Kind mKind = Kind::Command;
     Phase mPhase = Phase::Ended;

@@ -116,18 +116,9 @@ std::string MComm::TakeLandedInput()
     return TakeInput();
 }
 
-void MComm::Collect(ReplyCollector& collector, bool watchAbort)
+void MComm::Hear(const std::string& text)
 {
-    for (;;) {
-        collector.Add(TakeInput());
-        miChunks = static_cast<int16_t>(std::min(collector.Chunks(), 32767));
-        if (collector.Overflowed()) {
-            mfLinkTimeOut = true;
-            return;
-        }
-        if (collector.IsComplete() || mfLinkTimeOut || (watchAbort && mfAbort)) return;
-        plat::Loop().PumpOnce();
-    }
+    mLedger.Received(text, plat::Loop().Now());
 }
 
 void MComm::CollectReply(const std::function<bool()>& done)
@@ -137,7 +128,7 @@ void MComm::CollectReply(const std::function<bool()>& done)
         const std::string text = TakeInput();
         if (!text.empty()) {
             miChunks = static_cast<int16_t>(std::min(miChunks + 1, 32767));
-            mLedger.Received(text);
+            Hear(text);
         }
         if (done() || mfLinkTimeOut || mfAbort) return;
         plat::Loop().PumpOnce();
@@ -149,10 +140,9 @@ bool MComm::WriteForExchange(const std::string& text)
     // The last turn pumped may have brought a Stop: nothing is written after it.
     if (mfAbort) return false;
     auto& comm = Form().Comm();
-    size_t unseen = 0;
-    PortStep([&] { unseen = comm.InBufferCount(); });
-    PortStep([&] { comm.SetInBufferCount(0); });
-    mLedger.Discarded(unseen);
+    // The receive buffer is emptied by taking what it holds: the ledger hears every byte that
+    // came before the write, and nothing is thrown away unseen.
+    Hear(TakeInput());
     PortStep([&] { comm.SetOutput(text); });
     mLedger.Wrote(plat::Loop().Now());
     return true;
@@ -170,9 +160,9 @@ int16_t MComm::CommInit()
         miMinChunks = 1;
         msTerminator = std::string(1, LinkProtocol::CR);
         msLinkCommand = LinkProtocol::LinkCommand;
-        // Every channel starts counting retransmissions afresh, also after an abort.
+        // Every channel starts counting retransmissions afresh, also after an abort. The ledger
+        // is kept: what the analyzer still owes to writes on the channel before is still owed.
         miRetries = 0;
-        mLedger.Reset();
         mPortError = false;
         result = CommStateMachine(levEnter);
     });
@@ -353,28 +343,31 @@ void MComm::ConnectAction(int16_t& event)
     form.StopTimer();
     mfLinkTimeOut = false;
 
-    form.StartTimer(CheckTime);
-
     mPortError = false;
     PortStep([&] { comm.SetCommPort(miPort); });
     PortStep([&] { comm.SetSettings(LinkProtocol::LinkSettings); });
     PortStep([&] { comm.SetPortOpen(true); });
     PortStep([&] { MCommUtils::CheckPortStatus(comm.StatusText()); });
     if (mPortError) {
-        // The check timer is not left ticking for a port that never opened.
-        form.StopTimer();
         Enter(lnkClosing, event);
         return;
     }
-    if (again) {
-        // The check written before is still owed its answer, which may come yet.
-        mLedger.Received(TakeLandedInput());
-    } else {
-        // Whatever the line held before the check is no answer to it, nor to anything after.
-        PortStep([&] { comm.SetInBufferCount(0); });
+    if (miPort != mLedgerPort) {
+        // Another line: nothing written on the one before is owed here.
         mLedger.Reset();
-        mLedger.Begin(LineLedger::Kind::LinkCheck);
+        mLedgerPort = miPort;
     }
+    if (!again) {
+        // Whatever the line holds before the check is no answer to it, nor to anything after;
+        // an answer still owed to a write on an earlier channel (its release, a check, a
+        // measurement) is awaited and dropped before the check is written.
+        mLedger.Begin(LineLedger::Kind::LinkCheck);
+        DropOwedAnswers();
+        if (mfAbort) return;
+    }
+    // The check written before is still owed its answer, which may come yet.
+    Hear(TakeLandedInput());
+    form.StartTimer(CheckTime);
     if (!mLedger.HasReply()) WriteForExchange(LinkProtocol::LinkCheckText());
     CollectReply([this] { return mLedger.HasReply() || mLedger.NoiseLines() > 0; });
     form.StopTimer();
@@ -403,7 +396,7 @@ void MComm::SendAction(int16_t& event)
     if (mfAbort) return;
     // What is still on the line is told before the discard; a measurement's answer that has
     // come whole is the reply of this ask, which then writes nothing.
-    mLedger.Received(TakeLandedInput());
+    Hear(TakeLandedInput());
     if (!mLedger.HasReply() && !WriteForExchange(msLastCommand)) return;
     event = levDone;
 }
@@ -438,14 +431,14 @@ void MComm::ReadAction(int16_t& event)
     if (mfLinkTimeOut) event = levTimeOut;
 }
 
-void MComm::DropOwedAnswers()
+void MComm::DropOwedAnswers(bool watchAbort, bool ownToo)
 {
     auto& form = Form();
     plat::TimePoint armedFor{};
     for (;;) {
-        mLedger.Received(TakeInput());
-        if (mfAbort || mLedger.HasReply()) break;
-        const auto until = mLedger.OwedUntil();
+        Hear(TakeInput());
+        if ((watchAbort && mfAbort) || mLedger.HasReply()) break;
+        const auto until = mLedger.OwedUntil(ownToo);
         if (!until) break;
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - plat::Loop().Now()).count();
         if (left <= 0) break;
@@ -457,7 +450,7 @@ void MComm::DropOwedAnswers()
     }
     form.StopTimer();
     // Answers that did not begin in their time will not come; an abort leaves them owed.
-    if (!mfAbort) mLedger.Expire(plat::Loop().Now());
+    if (!watchAbort || !mfAbort) mLedger.Expire(plat::Loop().Now(), ownToo);
     mfLinkTimeOut = false;
 }
 
@@ -471,13 +464,33 @@ void MComm::RetryAction(int16_t& event)
     }
     // Pause first, then discard, then write: a late tail of the dropped reply that arrives
     // during the pause is never taken for the reply to the command sent again.
+    // What arrives in the pause is heard as it comes, so that the ledger knows when it came.
     form.StartSleepTimer(RetryPause);
-    plat::Loop().RunUntil([&] { return !form.IsSleeping() || mfAbort; });
+    while (form.IsSleeping() && !mfAbort) {
+        Hear(TakeInput());
+        plat::Loop().PumpOnce();
+    }
     if (!mfAbort) {
-        mLedger.Received(TakeLandedInput());
+        Hear(TakeLandedInput());
         WriteForExchange(msLastCommand);
     }
     event = levDone;
+}
+
+void MComm::CommRelease()
+{
+    if (mRunning || miLinkState != lnkIdle) return;
+    RunningScope running(mRunning);
+    // A Stop, before the release or during it, does not cut it short: the analyzer is left in
+    // local mode, and nothing it still owes is left on the line for the next opening, in this
+    // process or the next.
+    mLedger.Begin(LineLedger::Kind::Command);
+    DropOwedAnswers(false);
+    mfAbort = false;
+    WriteForExchange(LinkProtocol::ReleaseText());
+    // Its own answer is awaited as long as it can still begin, and to its end; it is dropped.
+    DropOwedAnswers(false, true);
+    mLedger.ReplyTimeEnded(plat::Loop().Now());
 }
 
 void MComm::SettleAfterAbort(bool closeRequested)

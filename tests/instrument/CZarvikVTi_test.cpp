@@ -243,7 +243,7 @@ TEST_F(Instrument, AReplyInTheTurnOfTheTickIsNoLostLink)
     for (const char* command : {"ENERGYDATA", "PACEPDATA"}) {
         SCOPED_TRACE(command);
         Open();
-        device->On(std::string(command) + "\r", {{10ms, "150.0,"}}, 1);
+        device->On(std::string(command) + "\r", {{2979ms, "150.0,"}}, 1);
         std::optional<plat::Timer> last;
         device->onWrite = [this, &last](const std::string&) {
             if (last) return;
@@ -286,7 +286,9 @@ TEST_F(Instrument, CommandsWhoseSilenceIsNoLostLink)
         const auto beforeClose = ElapsedMs();
         instrument->CloseChannel();
         EXPECT_EQ(device->WrittenTexts(), linkUp ? std::vector<std::string>{"LOC\r"} : std::vector<std::string>{});
-        EXPECT_EQ(ElapsedMs() - beforeClose, linkUp ? 1050 : 0) << "no release is awaited on a closed port";
+        // The release waits for the measurement's answer as long as it can begin (10 s after
+        // its ask), then for its own (the reply time and the resend pause).
+        EXPECT_EQ(ElapsedMs() - beforeClose, linkUp ? 10200 : 0) << "no release is awaited on a closed port";
     }
 }
 
@@ -338,7 +340,7 @@ TEST_F(Instrument, CloseChannelReleasesTheAnalyzer)
         int64_t closedAt;
     } cases[] = {
         {"answered", {{10ms, "OK\r\n"}}, 60},
-        {"silent", {}, 1050},
+        {"silent", {}, 3250},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -39,6 +39,9 @@ TEST_F(Engine, ConnectCheck)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // A fresh engine each: an engine waits for what the checks before still have owed.
+        engine = std::make_shared<vti::MComm>();
+        vti::MComm::SetProcess(engine);
         auto start = ElapsedMs();
         device = std::make_shared<ScriptedDevice>();
         device->On("LOC\n\r", c.answer, c.times);
@@ -332,8 +335,9 @@ TEST_F(Engine, AnswersToAResendAreDroppedBeforeTheNextCommand)
     } cases[] = {
         {"second answer after the first", {{{3300ms, "A1\r\n"}}, {{300ms, "A2\r\n"}}}, "A1\r\n", {0, 3200, 3500, 3510}},
         {"both answers in one go", {{{3300ms, "A1\r\n"}}, {{100ms, "A2\r\n"}}}, "A1\r\n", {0, 3200, 3300, 3310}},
-        // A line that stays silent costs one reply time, once.
-        {"resend never answered", {{{3300ms, "A1\r\n"}}, {}}, "A1\r\n", {0, 3200, 6200, 6210}},
+        // A resend that stays silent costs, once, the reply time and the resend pause after the
+        // answer before it (which may be the first write's).
+        {"resend never answered", {{{3300ms, "A1\r\n"}}, {}}, "A1\r\n", {0, 3200, 6500, 6510}},
         {"late first answer dropped before the resend", {{{3100ms, "A1\r\n"}}, {{50ms, "A2\r\n"}}}, "A2\r\n",
          {0, 3200, 3250, 3260}},
         {"two resends",
@@ -345,7 +349,7 @@ TEST_F(Engine, AnswersToAResendAreDroppedBeforeTheNextCommand)
         {"first answer cut for good",
          {{{100ms, "A-"}}, {{100ms, "A2\r\n"}}, {{100ms, "A3\r\n"}}},
          "A3\r\n",
-         {0, 3200, 6400, 9400, 9410}},
+         {0, 3200, 6400, 9700, 9710}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -363,9 +367,10 @@ TEST_F(Engine, AnswersToAResendAreDroppedBeforeTheNextCommand)
     }
 }
 
-// An owed answer is waited for only as long as it can still begin: the reply time after its
-// write, however long the caller took before its next command.
-TEST_F(Engine, AnOwedAnswerIsAwaitedOnlyTheReplyTimeAfterItsWrite)
+// An owed answer is waited for only as long as it can still begin: the reply time (and the resend
+// pause) after the later of its write and the end of the answer before it, however long the
+// caller took before its next command.
+TEST_F(Engine, AnOwedAnswerIsAwaitedOnlyUntilItsLatestStart)
 {
     FreshInOrderDevice();
     Connect();
@@ -375,12 +380,12 @@ TEST_F(Engine, AnOwedAnswerIsAwaitedOnlyTheReplyTimeAfterItsWrite)
     EXPECT_EQ(Exchange("A"), "A1\r\n");
     FastForwardBy(2000ms);
     EXPECT_EQ(Exchange("B"), "B\r\n");
-    EXPECT_EQ(WriteTimesSinceConnect(), (std::vector<int64_t>{0, 3200, 6200}));
+    EXPECT_EQ(WriteTimesSinceConnect(), (std::vector<int64_t>{0, 3200, 6500}));
 }
 
 // What the owed answer costs a line that goes silent right after a resend answered once: the
-// next command goes out the reply time after the resend, and is declared lost after its three
-// writes: 12.3 s after the answer.
+// next command goes out the reply time and the resend pause after the answer, and is declared
+// lost after its three writes: 12.6 s after the answer.
 TEST_F(Engine, ALineSilentAfterAResendAnsweredOnceIsLostAfterTheOwedWaitAndThreeWrites)
 {
     FreshInOrderDevice();
@@ -390,34 +395,37 @@ TEST_F(Engine, ALineSilentAfterAResendAnsweredOnceIsLostAfterTheOwedWaitAndThree
     EXPECT_EQ(Exchange("A"), "A\r\n");
     EXPECT_EQ(SinceConnect(), 3300);
     EXPECT_EQ(Exchange("B"), "");
-    EXPECT_EQ(WriteTimesSinceConnect(), (std::vector<int64_t>{0, 3200, 6200, 9400, 12600}));
-    EXPECT_EQ(SinceConnect(), 15600);
+    EXPECT_EQ(WriteTimesSinceConnect(), (std::vector<int64_t>{0, 3200, 6500, 9700, 12900}));
+    EXPECT_EQ(SinceConnect(), 15900);
     EXPECT_EQ(engine->LinkState(), lnkClosed);
 }
 
-// The analyzer's first answer to ENERGYDATA is cut: its first part comes at 100 ms and its rest
-// at a time around the reply time; it answers the resend (written at 3200) in order after it.
-// At every timing the reply is one whole answer, never the rest of a cut one, and the commands
-// after it read their own.
+// The analyzer's first answer to ENERGYDATA comes in two pieces, its rest at a time around the
+// reply time: either 100 ms after its first piece (one line), or long after a first piece at
+// 100 ms (a line cut for good and a stray tail). It answers the resend (written at 3200) in order
+// after it. At every timing the reply is one whole answer, never the rest of a cut one, and the
+// commands after it read their own.
 TEST_F(Engine, AReplyCutByTheReplyTimeIsNeverHandedOverInPart)
 {
     const std::string first = "150.2,2000,50.1,0.0045\r\n";
     const std::string second = "151.0,2001,50.2,0.0046\r\n";
     std::vector<int64_t> tails{2999, 3000, 3001, 3199, 3200, 3201};
-    for (int64_t t = 2800; t <= 3600; t += 25) tails.push_back(t);
-    for (const int64_t tailAt : tails) {
-        SCOPED_TRACE(tailAt);
+    for (int64_t t = 2800; t <= 3300; t += 25) tails.push_back(t);
+    for (const int64_t tailAt : tails)
+    for (const bool cut : {false, true}) {
+        SCOPED_TRACE(std::to_string(tailAt) + (cut ? " cut" : " whole"));
         FreshInOrderDevice();
         Connect();
-        device->On("ENERGYDATA\r", {{100ms, "150.2,2000"}, {Millis(tailAt), ",50.1,0.0045\r\n"}}, 1);
+        const Millis firstAt = cut ? 100ms : Millis(tailAt - 100);
+        device->On("ENERGYDATA\r", {{firstAt, "150.2,2000"}, {Millis(tailAt), ",50.1,0.0045\r\n"}}, 1);
         device->On("ENERGYDATA\r", {{100ms, second}}, 1);
         device->On("B\r", {{10ms, "B\r\n"}});
         device->On("C\r", {{10ms, "C\r\n"}});
         const std::string reply = Exchange("ENERGYDATA");
         EXPECT_FALSE(engine->mfLinkTimeOut) << "a whole reply with the time-out flag";
-        if (tailAt < 3000) {
+        if (tailAt < 3000 && !cut) {
             EXPECT_EQ(reply, first);
-        } else if (tailAt > 3000) {
+        } else if (tailAt > 3000 || cut) {
             EXPECT_EQ(reply, second);
         } else {
             EXPECT_TRUE(reply == first || reply == second) << reply;
@@ -437,13 +445,13 @@ TEST_F(Engine, TheRestOfAnOwedAnswerIsNotGluedToTheNextReply)
     FreshInOrderDevice();
     Connect();
     // A is answered only after its resend; the answer to the resend begins at 3400 and ends at
-    // 6400, after B (written at 6200) has gone out.
+    // 3800 (its pieces less than the piece gap apart): B waits for its end.
     device->On("A\r", {{3300ms, "A1\r\n"}}, 1);
-    device->On("A\r", {{200ms, "A"}, {3200ms, "2\r\n"}}, 1);
+    device->On("A\r", {{200ms, "A"}, {600ms, "2\r\n"}}, 1);
     device->On("B\r", {{10ms, "B\r\n"}});
     EXPECT_EQ(Exchange("A"), "A1\r\n");
     EXPECT_EQ(Exchange("B"), "B\r\n");
-    EXPECT_EQ(WriteTimesSinceConnect(), (std::vector<int64_t>{0, 3200, 6200}));
+    EXPECT_EQ(WriteTimesSinceConnect(), (std::vector<int64_t>{0, 3200, 3800}));
     EXPECT_EQ(engine->OwedAnswers(), 0);
 }
 
@@ -467,11 +475,10 @@ TEST_F(Engine, AnAbortInTheOwedWaitLeavesTheAnswerOwed)
 }
 
 // A refractory measurement that has not answered whole when its ask's reply time ends, or when
-// an abort ends the ask, goes on: its answer, whole, is the reply of the next "PACEREFRACT"
-// (which then writes nothing, or, when it has not begun yet, writes again). The rest of a
-// begun answer is awaited a reply time before the ask is written again; once it is, a fragment
-// is never the start of another answer: the rest of its line is dropped. The measurement's
-// answer is no reply of another command.
+// an abort ends the ask, goes on: its answer, whole, is the reply of the next "PACEREFRACT",
+// which waits for it as long as it can still begin or go on and then writes nothing. A fragment
+// silent for the piece gap was cut: the next ask writes and its answer is a line of its own. The
+// measurement's answer is no reply of another command.
 TEST_F(Engine, ARunningMeasurementAnswersTheNextRefractoryAsk)
 {
     using Pieces = std::vector<ScriptedDevice::Piece>;
@@ -486,14 +493,14 @@ TEST_F(Engine, ARunningMeasurementAnswersTheNextRefractoryAsk)
         {"answered after the reply time", {{3050ms, "250,300\r\n"}}, 0ms, "PACEREFRACT", "250,300\r\n", {"PACEREFRACT\r"}},
         {"answer straddles the reply time", {{2900ms, "250,"}, {3050ms, "300\r\n"}}, 0ms, "PACEREFRACT", "250,300\r\n",
          {"PACEREFRACT\r"}},
-        {"answer ends after the next ask", {{2900ms, "250,"}, {3500ms, "300\r\n"}}, 0ms, "PACEREFRACT", "250,300\r\n",
+        {"answer ends after the next ask", {{2900ms, "250,"}, {3350ms, "300\r\n"}}, 0ms, "PACEREFRACT", "250,300\r\n",
          {"PACEREFRACT\r"}},
-        {"ask ended by an abort", {{900ms, "250,"}, {3050ms, "300\r\n"}}, 1000ms, "PACEREFRACT", "250,300\r\n",
+        {"ask ended by an abort", {{900ms, "250,"}, {1300ms, "300\r\n"}}, 1000ms, "PACEREFRACT", "250,300\r\n",
          {"PACEREFRACT\r"}},
         {"fragment cut for good", {{2900ms, "250,"}}, 0ms, "PACEREFRACT", "", {"PACEREFRACT\r", "PACEREFRACT\r"}},
         {"not begun, asked again", {{3150ms, "250,300\r\n"}}, 0ms, "PACEREFRACT", "250,300\r\n",
          {"PACEREFRACT\r", "PACEREFRACT\r"}},
-        {"another command", {{2900ms, "250,"}, {3500ms, "300\r\n"}}, 0ms, "QDATA", "NODATA\r\n", {"PACEREFRACT\r", "QDATA\r"}},
+        {"another command", {{2900ms, "250,"}, {3350ms, "300\r\n"}}, 0ms, "QDATA", "NODATA\r\n", {"PACEREFRACT\r", "QDATA\r"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -565,6 +572,8 @@ TEST_F(Engine, AbortDuringConnectingFailingOrClosingFinishesTheClose)
     EXPECT_FALSE(engine->Form().Comm().PortOpen());
     EXPECT_EQ(device->detaches, 1);
 
+    // The first check's answer is owed until its latest start.
+    FastForwardBy(4s);
     bool aborted = false;
     auto abortNow = [&] {
         AbortEngine();
@@ -671,15 +680,15 @@ TEST_F(Engine, EveryReplyIsItsOwnCommandsWholeAnswer)
         std::vector<Step> steps;
         size_t writes;
     } cases[] = {
-        // The refractory answer cut for good after 3, 5 and 9 characters: the ask written
-        // again drops the fragment's line with the answer it eats; the third ask reads a whole
-        // answer, never the fragment glued to another.
+        // The refractory answer cut for good after 3, 5 and 9 characters: the fragment was cut
+        // when the ask is written again, and that ask reads its own whole answer, never the
+        // fragment glued to another.
         {"refractory cut after 3", {{"PACEREFRACT\r", {{500ms, "0,0"}}, 1}, {"PACEREFRACT\r", {{500ms, refract}}, -1}},
-         {{"PACEREFRACT", ""}, {"PACEREFRACT", ""}, {"PACEREFRACT", refract}}, 3},
+         {{"PACEREFRACT", ""}, {"PACEREFRACT", refract}, {"PACEREFRACT", refract}}, 3},
         {"refractory cut after 5", {{"PACEREFRACT\r", {{500ms, "0,0.2"}}, 1}, {"PACEREFRACT\r", {{500ms, refract}}, -1}},
-         {{"PACEREFRACT", ""}, {"PACEREFRACT", ""}, {"PACEREFRACT", refract}}, 3},
+         {{"PACEREFRACT", ""}, {"PACEREFRACT", refract}, {"PACEREFRACT", refract}}, 3},
         {"refractory cut after 9", {{"PACEREFRACT\r", {{500ms, "0,0.250,0"}}, 1}, {"PACEREFRACT\r", {{500ms, refract}}, -1}},
-         {{"PACEREFRACT", ""}, {"PACEREFRACT", ""}, {"PACEREFRACT", refract}}, 3},
+         {{"PACEREFRACT", ""}, {"PACEREFRACT", refract}, {"PACEREFRACT", refract}}, 3},
         // A measurement of 3.5 s: its answer is owed when the next command is written.
         {"measurement longer than the reply time",
          {{"PACEREFRACT\r", {{3500ms, refract}}, -1}, {"QDATA\r", {{10ms, "NODATA\r\n"}}, -1}, {"ENERGYDATA\r", {{10ms, energy}}, -1}},
@@ -692,14 +701,14 @@ TEST_F(Engine, EveryReplyIsItsOwnCommandsWholeAnswer)
          {{"ENERGYDATA\r", {{2900ms, "0,0.2"}, {3150ms, "50,0.300\r\n"}}, 1}, {"ENERGYDATA\r", {{100ms, energy}}, -1},
           {"PACEREFRACT\r", {{500ms, refract}}, -1}},
          {{"ENERGYDATA", energy}, {"PACEREFRACT", refract}}, 3},
-        // A fragment cut for good by a Stop leaves its line open; the rest that the next ask's
-        // answer makes of it ends after that ask's reply time, and is never the reply of the
-        // ask after, which writes and reads its own answer.
+        // A fragment cut for good by a Stop is silent for the piece gap when the next ask is
+        // written: that ask's answer, whole just after its reply time, is a line of its own and
+        // the reply of the ask after, which writes nothing.
         {"rest of an open line across a refractory ask",
          {{"QDATA\r", {{100ms, "NOD"}}, 1},
           {"PACEREFRACT\r", {{2900ms, "0,0.250,0.300"}, {3100ms, "\r\n"}}, 1},
           {"PACEREFRACT\r", {{500ms, refract}}, -1}},
-         {{"QDATA", "", 1000ms}, {"PACEREFRACT", ""}, {"PACEREFRACT", refract}}, 3},
+         {{"QDATA", "", 1000ms}, {"PACEREFRACT", ""}, {"PACEREFRACT", "0,0.250,0.300\r\n"}}, 2},
         // A line beyond the bound whose tail comes after the resend: the tail is no reply.
         {"tail of an overlong line", {{"ECGDATA\r", {{10ms, babble}, {300ms, ",123\r\n"}}, 1}, {"ECGDATA\r", {{100ms, "OK\r\n"}}, -1}},
          {{"ECGDATA", "OK\r\n"}}, 2},
@@ -775,7 +784,7 @@ TEST_F(Engine, AWholeReplyInTheTurnOfTheTickCarriesNoTimeOut)
     for (const int64_t ms : {100, 2990, 2999}) {
         SCOPED_TRACE(ms);
         Connect();
-        device->On("ENERGYDATA\r", {{10ms, "150.0,"}}, 1);
+        device->On("ENERGYDATA\r", {{Millis(ms - 20), "150.0,"}}, 1);
         std::optional<plat::Timer> last;
         device->onWrite = [this, ms, &last](const std::string&) {
             if (last) return;

@@ -1,5 +1,5 @@
 // The release before the channel closes is not cut short by an abort: only its short settle
-// ends early, and the answer to "LOC" is still awaited for its full time.
+// ends early, and the answer to "LOC" is still awaited as long as it can begin.
 #include "instrument/CZarvikVTi.h"
 
 #include "LinkFixture.h"
@@ -25,9 +25,9 @@ TEST_F(ReleaseAfterAbort, StillWritesTheReleaseAndAwaitsItsAnswer)
         int64_t closedAt;
     } cases[] = {
         // A Wait after Abort returns at once, so the release goes out without its settle.
-        {"abort before closing", std::nullopt, {0}, 1000},
+        {"abort before closing", std::nullopt, {0}, 3200},
         // An abort while the answer is awaited does not end that wait.
-        {"abort while the answer is awaited", 500ms, {50}, 1050},
+        {"abort while the answer is awaited", 500ms, {50}, 3250},
     };
     host::HostVersionCheck::SetHostVersion(std::nullopt);
     host::HostMtiSettings::SetPortOverride("ZARVIK", 1);
