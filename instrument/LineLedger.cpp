@@ -97,9 +97,14 @@ void LineLedger::Wrote(TimePoint at)
 
 void LineLedger::Received(std::string_view text, TimePoint at)
 {
-    if (text.empty()) return;
-    // A line silent for the piece gap was cut: what comes now is no part of it.
-    if (mLine.open && !mLine.toLineEnd && at - mLine.last >= PieceGap) CutLine();
+    if (text.empty()) {
+        // A look at the line that found it silent for the piece gap: the open line was cut, and
+        // what comes next is no part of it. (Text that comes after a longer gap may have come
+        // at any time since the last look, so it cannot tell.) A line that may be the reply is
+        // awaited to the end of its reply time, and then dropped up to its LF.
+        if (LineCutAt() && at >= *LineCutAt()) CutLine();
+        return;
+    }
     for (const char c : text) {
         if (!mLine.open) {
             // Nothing owed: noise, which opens no line.
@@ -219,6 +224,12 @@ std::optional<LineLedger::TimePoint> LineLedger::OwedUntil(bool ownToo) const
         if (ownToo || owed.exchange != mExchange) later(LatestStart(owed));
     }
     return until;
+}
+
+std::optional<LineLedger::TimePoint> LineLedger::LineCutAt() const
+{
+    if (!mLine.open || mLine.toLineEnd || mLine.candidate) return std::nullopt;
+    return mLine.last + PieceGap;
 }
 
 bool LineLedger::MeasurementRunning() const

@@ -21,7 +21,8 @@ namespace vti {
 //     answer goes out: an answer begins within the reply time T (3000 ms by default) after the
 //     later of its write and the end of the answer before it, or never.
 //   - The pieces of a line come less than PieceGap (500 ms) apart. A line may be cut for good:
-//     its line end never comes, and it ends PieceGap after its last piece.
+//     its line end never comes, and it ends PieceGap after its last piece. The ledger takes a
+//     line for cut when a look at the line finds it silent that long.
 //   - A refractory measurement ("PACEREFRACT") answers within MeasurementTime (10 s) instead of
 //     T; a refractory ask heard while its measurement runs has no answer of its own.
 //   - Control bytes (NUL, XON, XOFF, a lone CR, DEL) may come at any time; printable text
@@ -79,7 +80,8 @@ public:
     void Begin(Kind kind);
     // A write of the exchange in hand (its first or a resend; a link check run again).
     void Wrote(TimePoint at);
-    // Text from the line, in the order it came, and when it was read.
+    // Text from the line, in the order it came, and when it was read; empty text: the line was
+    // looked at and had nothing.
     void Received(std::string_view text, TimePoint at);
     // The reply time of the last write ended at `at`, or an abort ended the wait, without a
     // reply.
@@ -103,6 +105,10 @@ public:
     // Answers owed, the measurement's among them.
     int Owed() const { return static_cast<int>(mOwed.size()); }
     bool LineOpen() const { return mLine.open; }
+    // When the open line counts as cut if nothing more of it comes by then (a look at the line
+    // is due then); none when no line is open, when it may be the reply (it is awaited to the
+    // end of its reply time) or when it is dropped up to its LF.
+    std::optional<TimePoint> LineCutAt() const;
     // A refractory measurement's answer is still to come (not begun, or begun and not ended).
     bool MeasurementRunning() const;
     // A measurement's whole answer waits for the next refractory ask.

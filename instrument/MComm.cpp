@@ -8,6 +8,7 @@
 #include "platform/serial/SerialPort.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace vti {
@@ -124,13 +125,20 @@ void MComm::Hear(const std::string& text)
 void MComm::CollectReply(const std::function<bool()>& done)
 {
     miChunks = 0;
+    // A look at the line is due when an open line would count as cut, so that a line cut for
+    // good is never glued to the next.
+    std::optional<plat::Timer> look;
+    std::optional<plat::TimePoint> lookAt;
     for (;;) {
         const std::string text = TakeInput();
-        if (!text.empty()) {
-            miChunks = static_cast<int16_t>(std::min(miChunks + 1, 32767));
-            Hear(text);
-        }
+        if (!text.empty()) miChunks = static_cast<int16_t>(std::min(miChunks + 1, 32767));
+        Hear(text);
         if (done() || mfLinkTimeOut || mfAbort) return;
+        const auto cutAt = mLedger.LineCutAt();
+        if (cutAt && cutAt != lookAt) {
+            lookAt = cutAt;
+            look = plat::Loop().StartOneShot(std::max(plat::Millis(0), std::chrono::ceil<plat::Millis>(*cutAt - plat::Loop().Now())), [] {});
+        }
         plat::Loop().PumpOnce();
     }
 }

@@ -449,4 +449,57 @@ TEST_F(Instrument, ResendsToTheSimulatedAnalyzerAfterOneSilence)
     zsim::SimDevice::Uninstall("vtisim");
 }
 
+// What the analyzer owes is kept across a channel's close and its next opening: the release
+// waits for its own answer, and an opening waits for what is still owed before its check, so
+// that no opening takes an earlier write's answer for its check's and no command the check's
+// answer for its reply. Channels are closed and opened again while the analyzer still answers:
+// after a release answered late, after a check that timed out while the analyzer measured, and
+// after a Stop during an opening with a banner.
+TEST_F(Instrument, WhatIsOwedIsKeptAcrossAClosingAndTheNextOpening)
+{
+    ConfigurePort(1);
+    MapDevice(1);
+    for (const Millis latency : {1200ms, 1500ms, 1900ms}) {
+        SCOPED_TRACE(latency.count());
+        FreshInOrderDevice();
+        for (const char* written : {"LOC\n\r", "LOC\r"}) device->On(written, {{latency, "OK\r\n"}});
+        device->On("QADAPTER\r", {{latency, "00\r\n"}});
+        for (int channel = 0; channel < 3; ++channel) {
+            ASSERT_EQ(OpenChannel(), 0);
+            EXPECT_EQ(instrument->SendCommand("QADAPTER").AsString(), "00\r\n");
+            instrument->CloseChannel();
+        }
+    }
+
+    // A measurement of 8 s outlasts the ask, and the release that follows it: a check written
+    // while it runs would time out. Each answer keeps the analyzer busy for 100 ms.
+    FreshInOrderDevice();
+    device->busyFor = 100ms;
+    device->AnswerLinkCheck();
+    device->On("LOC\r", {{10ms, "OK\r\n"}});
+    device->On("PACEREFRACT\r", {{8000ms, "0,0.250,0.300\r\n"}}, 1);
+    device->On("QADAPTER\r", {{10ms, "1\r\n"}});
+    ASSERT_EQ(OpenChannel(), 0);
+    EXPECT_EQ(instrument->SendCommand("PACEREFRACT").AsString(), "");
+    instrument->CloseChannel();
+    if (OpenChannel() != 0) OpenChannel();
+    EXPECT_EQ(instrument->SendCommand("QADAPTER").AsString(), "1\r\n");
+    instrument->CloseChannel();
+
+    // A Stop while the check waits after a banner; its "OK" comes 300 ms after it, the next
+    // check's 200 ms after that one.
+    FreshInOrderDevice();
+    device->On("LOC\n\r", {{10ms, "HELLO\r\n"}, {300ms, "OK\r\n"}}, 1);
+    device->On("LOC\n\r", {{200ms, "OK\r\n"}});
+    device->On("LOC\r", {{10ms, "OK\r\n"}});
+    device->On("QADAPTER\r", {{10ms, "1\r\n"}});
+    plat::Timer stop = plat::Loop().StartOneShot(250ms, [this] { instrument->Abort(); });
+    OpenChannel();
+    EXPECT_EQ(instrument->State(), vti::evtiNotConnected);
+    ASSERT_EQ(OpenChannel(), 0);
+    EXPECT_EQ(instrument->SendCommand("QADAPTER").AsString(), "1\r\n");
+    instrument->CloseChannel();
+    EXPECT_TRUE(boxes.Boxes().empty()) << ::testing::PrintToString(BoxTexts());
+}
+
 } // namespace

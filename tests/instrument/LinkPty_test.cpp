@@ -99,9 +99,8 @@ TEST_F(LinkOnPty, RefractoryMeasurementLongerThanTheReplyTime)
 }
 
 // The analyzer's answer to ENERGYDATA is cut: its first half comes at 100 ms, its second half at
-// a time around the reply time (the resend goes out at 3200), long after the piece gap: the
-// first half was a line cut for good, the second half a stray. Whatever the timing, the reply is
-// the resend's whole answer, and the next command reads its own.
+// a time around the reply time (the resend goes out at 3200). Whatever the timing, the reply is
+// one whole answer, and the next command reads its own.
 class SplitReplyOnPty : public LinkOnPty, public ::testing::WithParamInterface<int> {};
 
 TEST_P(SplitReplyOnPty, TheReplyIsWholeAndTheNextCommandReadsItsOwn)
@@ -116,7 +115,8 @@ TEST_P(SplitReplyOnPty, TheReplyIsWholeAndTheNextCommandReadsItsOwn)
     EXPECT_EQ(instrument->SendCommand("ENERGYDATA").AsString(), "150.0,1732,34.6,0.0050\r\n");
     EXPECT_EQ(instrument->SendCommand("ENERGYMODE").AsString(), "OK\r\n");
     instrument->CloseChannel();
-    EXPECT_EQ(analyzer->Commands().size(), 6u) << ::testing::PrintToString(analyzer->Commands());
+    const bool resent = secondHalfAt > 3000;
+    EXPECT_EQ(analyzer->Commands().size(), resent ? 6u : 5u) << ::testing::PrintToString(analyzer->Commands());
     EXPECT_FALSE(instrument->mfTimeOut());
     EXPECT_TRUE(boxes.Boxes().empty());
     EXPECT_LT(ElapsedMs(), 5000);

@@ -401,10 +401,10 @@ TEST_F(Engine, ALineSilentAfterAResendAnsweredOnceIsLostAfterTheOwedWaitAndThree
 }
 
 // The analyzer's first answer to ENERGYDATA comes in two pieces, its rest at a time around the
-// reply time: either 100 ms after its first piece (one line), or long after a first piece at
-// 100 ms (a line cut for good and a stray tail). It answers the resend (written at 3200) in order
-// after it. At every timing the reply is one whole answer, never the rest of a cut one, and the
-// commands after it read their own.
+// reply time, 100 ms after its first piece or long after a first piece at 100 ms (a reply is
+// awaited to the end of its reply time, then dropped to its LF). It answers the resend (written
+// at 3200) in order after it. At every timing the reply is one whole answer, never the rest of a
+// cut one, and the commands after it read their own.
 TEST_F(Engine, AReplyCutByTheReplyTimeIsNeverHandedOverInPart)
 {
     const std::string first = "150.2,2000,50.1,0.0045\r\n";
@@ -423,9 +423,9 @@ TEST_F(Engine, AReplyCutByTheReplyTimeIsNeverHandedOverInPart)
         device->On("C\r", {{10ms, "C\r\n"}});
         const std::string reply = Exchange("ENERGYDATA");
         EXPECT_FALSE(engine->mfLinkTimeOut) << "a whole reply with the time-out flag";
-        if (tailAt < 3000 && !cut) {
+        if (tailAt < 3000) {
             EXPECT_EQ(reply, first);
-        } else if (tailAt > 3000 || cut) {
+        } else if (tailAt > 3000) {
             EXPECT_EQ(reply, second);
         } else {
             EXPECT_TRUE(reply == first || reply == second) << reply;
@@ -712,6 +712,45 @@ TEST_F(Engine, EveryReplyIsItsOwnCommandsWholeAnswer)
         // A line beyond the bound whose tail comes after the resend: the tail is no reply.
         {"tail of an overlong line", {{"ECGDATA\r", {{10ms, babble}, {300ms, ",123\r\n"}}, 1}, {"ECGDATA\r", {{100ms, "OK\r\n"}}, -1}},
          {{"ECGDATA", "OK\r\n"}}, 2},
+        // An answer begins within the reply time after the later of its write and the end of the
+        // answer before it: A's first answer comes after its resend, so the resend's answer can
+        // begin until 3 s after that one ended (whole, in pieces, or with a rest 200 ms on).
+        {"resend's answer 3001 ms after it, behind a late first answer",
+         {{"A\r", {{3300ms, "A1\r\n"}}, 1}, {"A\r", {{3001ms, "A2\r\n"}}, 1}, {"B\r", {{10ms, "B\r\n"}}, -1}},
+         {{"A", "A1\r\n"}, {"B", "B\r\n"}}, 3},
+        {"resend's answer 3050 ms after it in two pieces",
+         {{"A\r", {{3300ms, "A1\r\n"}}, 1}, {"A\r", {{3050ms, "A2-"}, {3100ms, "-rest\r\n"}}, 1}, {"B\r", {{10ms, "B\r\n"}}, -1}},
+         {{"A", "A1\r\n"}, {"B", "B\r\n"}}, 3},
+        {"resend's answer at 3000 ms, its rest 200 ms on",
+         {{"A\r", {{3300ms, "A1\r\n"}}, 1}, {"A\r", {{3000ms, "A2-"}, {3200ms, "-rest\r\n"}}, 1}, {"B\r", {{10ms, "B\r\n"}}, -1}},
+         {{"A", "A1\r\n"}, {"B", "B\r\n"}}, 3},
+        // A refractory ask never answered is owed only until the measurement's bound: the
+        // commands after it read their own answers, and a later ask owes its own.
+        {"refractory ask never answered",
+         {{"PACEREFRACT\r", {}, 1}, {"PACEREFRACT\r", {{500ms, refract}}, -1}, {"ENERGYDATA\r", {{10ms, energy}}, -1}},
+         {{"PACEREFRACT", ""}, {"ENERGYDATA", energy}, {"PACEREFRACT", refract}, {"ENERGYDATA", energy}}, 4},
+        // A measurement's answer that begins at 5 s and arrives in pieces 400 ms apart holds the
+        // answers behind it, also after a Stop: ZERO never reads ENERGYDATA's data, nor QDATA
+        // ZERO's "OK".
+        {"answers behind a measurement whose line is still arriving",
+         {{"PACEREFRACT\r",
+           {{5000ms, "0"}, {5400ms, ","}, {5800ms, "0"}, {6200ms, "."}, {6600ms, "2"}, {7000ms, "5"}, {7400ms, "0"}, {7800ms, ","}, {8200ms, "0"}, {8600ms, ".3"}, {9000ms, "00"}, {9400ms, "\r\n"}},
+           1},
+          {"ENERGYDATA\r", {{10ms, energy}}, -1}, {"ZERO\r", {{10ms, "OK\r\n"}}, -1}, {"QDATA\r", {{10ms, "NODATA\r\n"}}, -1}},
+         {{"PACEREFRACT", ""}, {"ENERGYDATA", "", 2400ms}, {"ZERO", "OK\r\n"}, {"QDATA", "NODATA\r\n"}}, 3},
+        // After a 6.5 s measurement, ENERGYDATA's first answer is cut after "150.2,20": it is
+        // never glued to the resend's whole answer (which is dropped as the rest of the cut
+        // reply; the third write's answer is the reply).
+        {"cut first answer after a long measurement",
+         {{"PACEREFRACT\r", {{6500ms, refract}}, 1}, {"ENERGYDATA\r", {{10ms, "150.2,20"}}, 1},
+          {"ENERGYDATA\r", {{10ms, "150.2,2000,50.1,0.0045\r\n"}}, -1}},
+         {{"PACEREFRACT", ""}, {"ENERGYDATA", "150.2,2000,50.1,0.0045\r\n"}}, 4},
+        // After a Stop, an answer that begins 3001 to 3199 ms after its write is dropped, as it
+        // is in the resend pause when no Stop came.
+        {"answer 3001 ms after a stopped write", {{"A\r", {{3001ms, "A\r\n"}}, 1}, {"B\r", {{10ms, "B\r\n"}}, -1}},
+         {{"A", "", 1000ms}, {"B", "B\r\n"}}, 2},
+        {"answer 3199 ms after a stopped write", {{"A\r", {{3199ms, "A\r\n"}}, 1}, {"B\r", {{10ms, "B\r\n"}}, -1}},
+         {{"A", "", 1000ms}, {"B", "B\r\n"}}, 2},
         // An analyzer that sends a prompt after each answer, and one with LF CR line ends
         // arriving apart: the next command is not charged for them.
         {"prompt after each answer", {{"QDATA\r", {{10ms, "NODATA\r\n>"}}, -1}},
@@ -811,6 +850,23 @@ TEST_F(Engine, NothingIsWrittenOnceAStopHasCome)
     RunUntilIdle();
     EXPECT_TRUE(device->writes.empty()) << device->writes.front().bytes;
     EXPECT_EQ(engine->Reply(), "");
+}
+
+// The receive buffer is emptied before a write by taking what it holds, never by a discard:
+// bytes still on their way in the turn of the write are heard. Here a running measurement's
+// answer is on its way as the next refractory ask (which took the measurement over) is written.
+TEST_F(Engine, NothingOnItsWayIsThrownAwayAtAWrite)
+{
+    FreshInOrderDevice();
+    Connect();
+    const std::string refract = "0,0.250,0.300\r\n";
+    device->On("PACEREFRACT\r", {}, 1);
+    EXPECT_EQ(Exchange("PACEREFRACT"), "");
+    FastForwardBy(100ms);
+    WhenState(vti::lnkSending, [this, refract] { plat::Loop().Post([this, refract] { device->SendNow(refract); }); });
+    EXPECT_EQ(Exchange("PACEREFRACT"), refract);
+    EXPECT_EQ(device->WrittenTexts(), (std::vector<std::string>{"PACEREFRACT\r", "PACEREFRACT\r"}));
+    EXPECT_EQ(engine->OwedAnswers(), 0);
 }
 
 } // namespace
