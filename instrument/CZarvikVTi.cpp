@@ -142,7 +142,7 @@ void CZarvikVTi::CloseChannel()
 void CZarvikVTi::ReleaseInstrument(MComm& engine)
 {
     Wait(ReleaseSettle);
-    engine.CommRelease();
+    engine.CommRelease(mfAborted);
 }
 
 void CZarvikVTi::Wait(int32_t iTime)

@@ -20,11 +20,14 @@ namespace vti {
 //   - It answers every write with one line, in the order of the writes, and is busy while an
 //     answer goes out: an answer begins within the reply time T (3000 ms by default) after the
 //     later of its write and the end of the answer before it, or never.
-//   - The pieces of a line come less than PieceGap (500 ms) apart. A line may be cut for good:
+//   - The pieces of a line come less than PieceGap (500 ms) apart, and a line ends within T
+//     after it begins. A line may be cut for good:
 //     its line end never comes, and it ends PieceGap after its last piece. The ledger takes a
 //     line for cut when a look at the line finds it silent that long.
 //   - A refractory measurement ("PACEREFRACT") answers within MeasurementTime (10 s) instead of
-//     T; a refractory ask heard while its measurement runs has no answer of its own.
+//     T; a refractory ask heard while its measurement runs has no answer of its own. (An ask
+//     written while a measurement's answer is owed is owed an answer of its own only if that
+//     answer never comes.)
 //   - Control bytes (NUL, XON, XOFF, a lone CR, DEL) may come at any time; printable text
 //     without a line end comes only while nothing is owed.
 //   - A channel may be closed and opened again while the analyzer still answers: the ledger
@@ -58,11 +61,12 @@ namespace vti {
 //     exchange can still start and no line is still arriving (OwedUntil), and it tells every
 //     byte before it writes. A refractory ask that took over the running measurement is written
 //     at once: the analyzer gives it no answer of its own.
-//   - A link check's answer is a line beginning "OK" or "ERR" and ending CR LF; another line
-//     during a check (a banner) is noise and leaves the check's answer owed.
+//   - A link command's answer (the check's, the release's) is a line beginning "OK" or "ERR"
+//     and ending CR LF; another line while it is owed (a banner) is noise and leaves it owed.
 class LineLedger {
 public:
     using TimePoint = std::chrono::steady_clock::time_point;
+    // LinkCheck: the link command, written to check the link or to release the analyzer.
     enum class Kind { Command, Refractory, LinkCheck };
 
     static constexpr std::chrono::milliseconds DefaultReplyTime{3000};
@@ -83,6 +87,9 @@ public:
     // Text from the line, in the order it came, and when it was read; empty text: the line was
     // looked at and had nothing.
     void Received(std::string_view text, TimePoint at);
+    // Nobody heard the line from `from` to `to` (the port was closed): every owed answer that
+    // could begin then may have come, at its latest, and the answers after it later still.
+    void Unheard(TimePoint from, TimePoint to);
     // The reply time of the last write ended at `at`, or an abort ended the wait, without a
     // reply.
     void ReplyTimeEnded(TimePoint at);
@@ -99,15 +106,17 @@ public:
     // Whole lines ending CR LF that came since the last write of a link check and were no
     // answer to it.
     int NoiseLines() const { return mNoiseLines; }
+    // Lines that ended (LF), whatever they answered.
+    uint64_t LinesEnded() const { return mLinesEnded; }
     // The time until which an owed answer may still begin, or the open line still go on; none
     // when nothing is owed or open.
     std::optional<TimePoint> OwedUntil(bool ownToo = true) const;
     // Answers owed, the measurement's among them.
-    int Owed() const { return static_cast<int>(mOwed.size()); }
+    int Owed() const { return static_cast<int>(mOwed.size()) + mLateOwed; }
     bool LineOpen() const { return mLine.open; }
     // When the open line counts as cut if nothing more of it comes by then (a look at the line
-    // is due then); none when no line is open, when it may be the reply (it is awaited to the
-    // end of its reply time) or when it is dropped up to its LF.
+    // is due then); none when no line is open, when it may be the last write's reply (it is
+    // awaited to the end of its reply time) or when it is dropped up to its LF.
     std::optional<TimePoint> LineCutAt() const;
     // A refractory measurement's answer is still to come (not begun, or begun and not ended).
     bool MeasurementRunning() const;
@@ -119,13 +128,22 @@ private:
         uint64_t exchange; // 0: an answer nobody asks for any more
         bool measurement;
         TimePoint wrote;
+        bool check = false; // a link command's: only a line "OK"/"ERR" CR LF answers it
+        bool orNone = false; // a refractory ask heard while a measurement may still run: it has
+                             // no answer if the measurement's answer comes
+        // The analyzer may be busy until then with answers before it that went unheard.
+        TimePoint busyUntil{};
     };
     struct Line {
         bool open = false;
         bool candidate = false;   // the text is kept: it may be the reply
-        bool check = false;       // taken for a link check's answer, not yet judged
+        bool check = false;       // taken for a link command's answer, not yet judged
+        bool dropped = false;     // judged, but no reply whatever it is
         bool measurement = false; // a measurement's answer
         bool toLineEnd = false;   // dropped up to its LF, however late that comes
+        bool heldOverWrite = false; // kept open over a resend once already
+        int late = 0;               // owed answers whose latest start passed before it began
+        bool beforeLaterWrite = false; // taken by a write of the exchange with a later one
         uint64_t exchange = 0;
         TimePoint last{};         // when its last piece came
         size_t run = 0;           // characters since it began or since the last write
@@ -139,6 +157,10 @@ private:
     void CloseLine(TimePoint at);
     void CutLine();
     void DropLine();
+    void EndMeasurement();
+    // A line ended that began after `skipped` owed answers' latest starts: as many answers may
+    // still come, each a reply time after the one before.
+    void NoteLate(int skipped, TimePoint end);
 
     std::chrono::milliseconds mReplyTime;
     size_t mMaxLine;
@@ -146,6 +168,14 @@ private:
     Line mLine;
     // When the last answer ended: the analyzer is free from then on.
     TimePoint mFreeAt{};
+    // A line that began after an owed answer's latest start may have been that answer, late:
+    // the answer after it may begin until then.
+    TimePoint mLateUntil{};
+    int mLateOwed = 0;
+    // A line that went unheard may go on until then.
+    TimePoint mQuietUntil{};
+    // When the line was last looked at.
+    TimePoint mLookedAt{};
     uint64_t mExchange = 0;
     Kind mKind = Kind::Command;
     Phase mPhase = Phase::Ended;
@@ -153,6 +183,7 @@ private:
     std::string mReply;
     bool mOverflowed = false;
     int mNoiseLines = 0;
+    uint64_t mLinesEnded = 0;
     std::optional<std::string> mKept;
 };
 

@@ -119,6 +119,7 @@ std::string MComm::TakeLandedInput()
 
 void MComm::Hear(const std::string& text)
 {
+    mHeardAt = plat::Loop().Now();
     mLedger.Received(text, plat::Loop().Now());
 }
 
@@ -364,6 +365,9 @@ void MComm::ConnectAction(int16_t& event)
         // Another line: nothing written on the one before is owed here.
         mLedger.Reset();
         mLedgerPort = miPort;
+    } else if (!again) {
+        // Nobody heard the line while the port was closed.
+        mLedger.Unheard(mHeardAt, plat::Loop().Now());
     }
     if (!again) {
         // Whatever the line holds before the check is no answer to it, nor to anything after;
@@ -379,6 +383,7 @@ void MComm::ConnectAction(int16_t& event)
     if (!mLedger.HasReply()) WriteForExchange(LinkProtocol::LinkCheckText());
     CollectReply([this] { return mLedger.HasReply() || mLedger.NoiseLines() > 0; });
     form.StopTimer();
+    if (!mLedger.HasReply() && mLedger.NoiseLines() == 0) Hear(TakeLandedInput());
     miChunks = 0;
 
     if (mLedger.HasReply()) {
@@ -417,6 +422,8 @@ void MComm::ReadAction(int16_t& event)
     form.StartTimer(ReplyTime);
     CollectReply([this] { return mLedger.HasReply() || mLedger.Overflowed(); });
     form.StopTimer();
+    // An answer that lands in the turn of the tick came within the reply time.
+    if (!mLedger.HasReply() && !mLedger.Overflowed()) Hear(TakeLandedInput());
 
     if (mLedger.HasReply()) {
         // A whole reply wins over a tick of the reply time in the same turn.
@@ -448,7 +455,8 @@ void MComm::DropOwedAnswers(bool watchAbort, bool ownToo)
         if ((watchAbort && mfAbort) || mLedger.HasReply()) break;
         const auto until = mLedger.OwedUntil(ownToo);
         if (!until) break;
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - plat::Loop().Now()).count();
+        // An answer may still begin at that time: the wait ends after it.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - plat::Loop().Now()).count() + 1;
         if (left <= 0) break;
         if (*until != armedFor) {
             form.StartTimer(static_cast<int32_t>(left));
@@ -485,19 +493,35 @@ void MComm::RetryAction(int16_t& event)
     event = levDone;
 }
 
-void MComm::CommRelease()
+void MComm::CommRelease(bool stopped)
 {
     if (mRunning || miLinkState != lnkIdle) return;
     RunningScope running(mRunning);
-    // A Stop, before the release or during it, does not cut it short: the analyzer is left in
-    // local mode, and nothing it still owes is left on the line for the next opening, in this
-    // process or the next.
-    mLedger.Begin(LineLedger::Kind::Command);
+    mLedger.Begin(LineLedger::Kind::LinkCheck);
+    if (stopped) {
+        // After a Stop the release goes out at once, and a short time is given for a line to
+        // come, its answer or one still owed; what is still owed then stays owed, for the next
+        // opening to wait for.
+        mfAbort = false;
+        if (!WriteForExchange(LinkProtocol::ReleaseText())) return;
+        mfLinkTimeOut = false;
+        Form().StartTimer(StoppedReleaseTime);
+        const uint64_t ended = mLedger.LinesEnded();
+        CollectReply([this, ended] { return mLedger.LinesEnded() != ended; });
+        Form().StopTimer();
+        mfLinkTimeOut = false;
+        mLedger.ReplyTimeEnded(plat::Loop().Now());
+        return;
+    }
+    // A Stop during the release does not cut it short: the analyzer is left in local mode, and
+    // nothing it still owes is left on the line for the next opening, in this process or the
+    // next.
     DropOwedAnswers(false);
     mfAbort = false;
     WriteForExchange(LinkProtocol::ReleaseText());
     // Its own answer is awaited as long as it can still begin, and to its end; it is dropped.
     DropOwedAnswers(false, true);
+    mfAbort = false;
     mLedger.ReplyTimeEnded(plat::Loop().Now());
 }
 

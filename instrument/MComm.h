@@ -59,6 +59,7 @@ public:
     static constexpr int32_t CheckTime = 2000;
     static constexpr int32_t ReplyTime = 3000;
     static constexpr int32_t RetryPause = 200;
+    static constexpr int32_t StoppedReleaseTime = 1000;
     // Retransmissions of one command.
     static constexpr int16_t MaxRetries = 2;
     // Runs of the link check on one port that got a complete line that is not an answer.
@@ -122,8 +123,9 @@ public:
 
     // The release before closing, on an idle link: written once what is owed has come or can no
     // longer start, and its own answer awaited within the same bounds and dropped. A Stop does
-    // not end it.
-    void CommRelease();
+    // not end it. After a Stop (stopped) it is written at once, and its answer awaited
+    // StoppedReleaseTime at most.
+    void CommRelease(bool stopped = false);
 
 private:
     // One (state, event) step; false when the machine stops.
@@ -170,8 +172,9 @@ private:
 
     int mConnectChecks = 0;
     LineLedger mLedger;
-    // The port whose line the ledger keeps (0: none yet).
+    // The port whose line the ledger keeps (0: none yet), and when it was last heard.
     int16_t mLedgerPort = 0;
+    plat::TimePoint mHeardAt{};
     bool mPortError = false;
     bool mRunning = false;
     // An error raised under the exchange that CommSendCommand ran (a failing device's error out

@@ -187,6 +187,9 @@ TEST(LineLedger, AnOwedAnswerCanBeginUntilItsLatestStart)
     EXPECT_EQ(script.ledger.OwedUntil(), T{} + 6500ms);
     script.Run({"+3199", "X"});
     EXPECT_EQ(script.ledger.Owed(), 1);
+    // It may still begin at 6500: given up only after.
+    script.Run({"+1", "X"});
+    EXPECT_EQ(script.ledger.Owed(), 1);
     script.Run({"+1", "X"});
     EXPECT_EQ(script.ledger.Owed(), 0);
     EXPECT_FALSE(script.ledger.OwedUntil());
@@ -204,7 +207,7 @@ TEST(LineLedger, AnOwedAnswerCanBeginUntilItsLatestStart)
     script.Run({"+9999", "X"});
     EXPECT_EQ(script.ledger.Owed(), 2);
     EXPECT_TRUE(script.ledger.MeasurementRunning());
-    script.Run({"+1", "X"});
+    script.Run({"+2", "X"});
     EXPECT_EQ(script.ledger.Owed(), 0);
     EXPECT_FALSE(script.ledger.MeasurementRunning());
 }

@@ -337,7 +337,7 @@ TEST_F(Engine, AnswersToAResendAreDroppedBeforeTheNextCommand)
         {"both answers in one go", {{{3300ms, "A1\r\n"}}, {{100ms, "A2\r\n"}}}, "A1\r\n", {0, 3200, 3300, 3310}},
         // A resend that stays silent costs, once, the reply time and the resend pause after the
         // answer before it (which may be the first write's).
-        {"resend never answered", {{{3300ms, "A1\r\n"}}, {}}, "A1\r\n", {0, 3200, 6500, 6510}},
+        {"resend never answered", {{{3300ms, "A1\r\n"}}, {}}, "A1\r\n", {0, 3200, 6501, 6511}},
         {"late first answer dropped before the resend", {{{3100ms, "A1\r\n"}}, {{50ms, "A2\r\n"}}}, "A2\r\n",
          {0, 3200, 3250, 3260}},
         {"two resends",
@@ -349,7 +349,7 @@ TEST_F(Engine, AnswersToAResendAreDroppedBeforeTheNextCommand)
         {"first answer cut for good",
          {{{100ms, "A-"}}, {{100ms, "A2\r\n"}}, {{100ms, "A3\r\n"}}},
          "A3\r\n",
-         {0, 3200, 6400, 9700, 9710}},
+         {0, 3200, 6400, 9701, 9711}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -380,7 +380,7 @@ TEST_F(Engine, AnOwedAnswerIsAwaitedOnlyUntilItsLatestStart)
     EXPECT_EQ(Exchange("A"), "A1\r\n");
     FastForwardBy(2000ms);
     EXPECT_EQ(Exchange("B"), "B\r\n");
-    EXPECT_EQ(WriteTimesSinceConnect(), (std::vector<int64_t>{0, 3200, 6500}));
+    EXPECT_EQ(WriteTimesSinceConnect(), (std::vector<int64_t>{0, 3200, 6501}));
 }
 
 // What the owed answer costs a line that goes silent right after a resend answered once: the
@@ -395,8 +395,8 @@ TEST_F(Engine, ALineSilentAfterAResendAnsweredOnceIsLostAfterTheOwedWaitAndThree
     EXPECT_EQ(Exchange("A"), "A\r\n");
     EXPECT_EQ(SinceConnect(), 3300);
     EXPECT_EQ(Exchange("B"), "");
-    EXPECT_EQ(WriteTimesSinceConnect(), (std::vector<int64_t>{0, 3200, 6500, 9700, 12900}));
-    EXPECT_EQ(SinceConnect(), 15900);
+    EXPECT_EQ(WriteTimesSinceConnect(), (std::vector<int64_t>{0, 3200, 6501, 9701, 12901}));
+    EXPECT_EQ(SinceConnect(), 15901);
     EXPECT_EQ(engine->LinkState(), lnkClosed);
 }
 

@@ -275,7 +275,8 @@ TEST_F(PacerTests, RefractoryCountDownWithoutReplyStoresNothing)
     const auto start = ElapsedMs();
     Perform(element);
     EXPECT_GE(ElapsedMs() - start, 120000);
-    EXPECT_LT(ElapsedMs() - start, 130000);
+    // The close waits for the answers the last asks may still get (10 s after an ask).
+    EXPECT_LT(ElapsedMs() - start, 134000);
     EXPECT_GT(Count(Commands(), "PACEREFRACT"), 10);
     EXPECT_TRUE(Value(element, "PACE").IsEmpty());
     EXPECT_EQ(Status(element), 0);
