@@ -280,6 +280,8 @@ void LineLedger::Unheard(TimePoint from, TimePoint to)
         const TimePoint latest = LatestStart(owed);
         if (latest > from) busy = std::max(busy, std::min(latest, to) + mReplyTime);
     }
+    // The last of them may still be arriving: what comes of it until then is no answer.
+    if (busy > mFreeAt) mQuietUntil = std::max(mQuietUntil, busy);
 }
 
 LineLedger::TimePoint LineLedger::LatestStart(const Debt& debt) const

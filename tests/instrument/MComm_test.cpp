@@ -572,8 +572,9 @@ TEST_F(Engine, AbortDuringConnectingFailingOrClosingFinishesTheClose)
     EXPECT_FALSE(engine->Form().Comm().PortOpen());
     EXPECT_EQ(device->detaches, 1);
 
-    // The first check's answer is owed until its latest start.
-    FastForwardBy(4s);
+    // The first check's answer may begin until 3.3 s, unheard while the port is closed, and go
+    // on for the reply time after.
+    FastForwardBy(7s);
     bool aborted = false;
     auto abortNow = [&] {
         AbortEngine();
