@@ -320,7 +320,18 @@ bool MComm::Handle(int16_t& event)
         }
     case lnkFailed:
         switch (event) {
-        case levEnter: event = levDone; return true;
+        case levEnter: {
+            // After a lost exchange, what the analyzer may still send is heard before the port
+            // closes, so that no answer to it goes unheard into the next opening. (A failed
+            // opening leaves that to the next opening.)
+            if (std::exchange(mExchangeLost, false)) {
+                const bool timedOut = mfLinkTimeOut;
+                DropOwedAnswers(true, true);
+                mfLinkTimeOut = timedOut;
+            }
+            event = levDone;
+            return true;
+        }
         case levDone:
         case levClose: Enter(lnkClosing, event); return true;
         default: return false;
@@ -475,6 +486,7 @@ void MComm::RetryAction(int16_t& event)
     auto& form = Form();
     ++miRetries;
     if (miRetries > MaxRetries) {
+        mExchangeLost = true;
         event = levFailure;
         return;
     }

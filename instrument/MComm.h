@@ -175,6 +175,8 @@ private:
     // The port whose line the ledger keeps (0: none yet), and when it was last heard.
     int16_t mLedgerPort = 0;
     plat::TimePoint mHeardAt{};
+    // The exchange in hand was lost: the failure waits for what is owed before closing.
+    bool mExchangeLost = false;
     bool mPortError = false;
     bool mRunning = false;
     // An error raised under the exchange that CommSendCommand ran (a failing device's error out

@@ -219,7 +219,9 @@ TEST_F(Instrument, LostLinkIsReportedOncePerCommand)
 {
     Open();
     EXPECT_EQ(instrument->SendCommand("QDATA").AsString(), "");
-    EXPECT_EQ(SinceOpen(), 9400);
+    // The third reply time ends at 9.4 s; the port closes once the last write's answer can no
+    // longer begin.
+    EXPECT_EQ(SinceOpen(), 9601);
     EXPECT_TRUE(instrument->mfTimeOut());
     EXPECT_EQ(instrument->State(), vti::evtiIdle);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{kNoMti});
@@ -268,8 +270,8 @@ TEST_F(Instrument, CommandsWhoseSilenceIsNoLostLink)
         bool ignoreErrors;
         int64_t takes;
     } cases[] = {
-        {"ZERO", false, 9400},
-        {"QDATA", true, 9400},
+        {"ZERO", false, 9601},
+        {"QDATA", true, 9601},
         {"PACEREFRACT", false, 3000}, // the reply time ends the measurement: no resend
     };
     for (const auto& c : cases) {

@@ -148,10 +148,11 @@ TEST_F(Engine, ThreeTimeOutsCloseThePort)
 {
     Connect();
     EXPECT_EQ(engine->CommSendCommand("QDATA"), lnkClosed);
-    // Written, then again 200 ms after each 3000 ms time-out; the third time-out closes.
+    // Written, then again 200 ms after each 3000 ms time-out; the third time-out fails the
+    // exchange, and the port closes once the last write's answer can no longer begin.
     EXPECT_EQ(device->WrittenTexts(), (std::vector<std::string>{"QDATA\r", "QDATA\r", "QDATA\r"}));
     EXPECT_EQ(WriteTimesSinceConnect(), (std::vector<int64_t>{0, 3200, 6400}));
-    EXPECT_EQ(SinceConnect(), 9400);
+    EXPECT_EQ(SinceConnect(), 9601);
     EXPECT_TRUE(engine->mfLinkTimeOut);
     EXPECT_FALSE(engine->Form().Comm().PortOpen());
     EXPECT_EQ(device->detaches, 1);
@@ -215,7 +216,9 @@ TEST_F(Engine, NoiseThatGoesOnAcrossTheResendsFailsEachAttemptAtOnce)
     device->On("QDATA\r", {{10ms, block}, {20ms, block}, {100ms, block}});
     EXPECT_EQ(engine->CommSendCommand("QDATA"), lnkClosed);
     EXPECT_EQ(WriteTimesSinceConnect(), (std::vector<int64_t>{0, 220, 440}));
-    EXPECT_EQ(SinceConnect(), 460);
+    // Lost at 460 ms; the port closes once the last write's answer can no longer begin after
+    // the noise (its last block at 540 ms, the piece gap, the reply time and the pause).
+    EXPECT_EQ(SinceConnect(), 4241);
     EXPECT_TRUE(engine->mfLinkTimeOut);
 }
 
@@ -385,7 +388,8 @@ TEST_F(Engine, AnOwedAnswerIsAwaitedOnlyUntilItsLatestStart)
 
 // What the owed answer costs a line that goes silent right after a resend answered once: the
 // next command goes out the reply time and the resend pause after the answer, and is declared
-// lost after its three writes: 12.6 s after the answer.
+// lost after its three writes: 12.8 s after the answer, once the last write's answer can no
+// longer begin.
 TEST_F(Engine, ALineSilentAfterAResendAnsweredOnceIsLostAfterTheOwedWaitAndThreeWrites)
 {
     FreshInOrderDevice();
@@ -396,7 +400,7 @@ TEST_F(Engine, ALineSilentAfterAResendAnsweredOnceIsLostAfterTheOwedWaitAndThree
     EXPECT_EQ(SinceConnect(), 3300);
     EXPECT_EQ(Exchange("B"), "");
     EXPECT_EQ(WriteTimesSinceConnect(), (std::vector<int64_t>{0, 3200, 6501, 9701, 12901}));
-    EXPECT_EQ(SinceConnect(), 15901);
+    EXPECT_EQ(SinceConnect(), 16102);
     EXPECT_EQ(engine->LinkState(), lnkClosed);
 }
 
