@@ -154,8 +154,10 @@ TEST(LineLedger, NoiseOpensNoLine)
         script.Run({"W", "<B\r\n"});
         EXPECT_EQ(script.Reply(), "B\r\n");
     }
-    // While an answer is owed, the CR of LF CR line ends and an XOFF do not begin it.
+    // While an answer is owed, the CR of LF CR line ends, an XOFF and a DEL do not begin it:
+    // a DEL a piece gap before the answer does not take the answer's place.
     Check({"LF CR", {"C", "W", "<A\n\r", "C", "W", "<\r", "<\x13" "B\n\r"}, "B\n", 0});
+    Check({"DEL", {"C", "W", "E", "C", "<\x7f", "+600", "<", "W", "<A\r\n", "<B\r\n"}, "B\r\n", 0});
 }
 
 // A line beyond the bound is no reply and is dropped to its end: the attempt that collects it
@@ -210,6 +212,38 @@ TEST(LineLedger, AnOwedAnswerCanBeginUntilItsLatestStart)
     script.Run({"+2", "X"});
     EXPECT_EQ(script.ledger.Owed(), 0);
     EXPECT_FALSE(script.ledger.MeasurementRunning());
+}
+
+// A line of exactly the bound, its line end included, is a whole line; one more character is
+// too long.
+TEST(LineLedger, ALineOfExactlyTheBoundIsWhole)
+{
+    for (const size_t length : {LineLedger::DefaultMaxLine, LineLedger::DefaultMaxLine + 1}) {
+        SCOPED_TRACE(length);
+        const std::string line = std::string(length - 1, '7') + "\n";
+        Script script(LineLedger::DefaultMaxLine);
+        script.Run({"C", "W", "<" + line});
+        const bool whole = length <= LineLedger::DefaultMaxLine;
+        EXPECT_EQ(script.ledger.Overflowed(), !whole);
+        EXPECT_EQ(script.ledger.HasReply(), whole);
+    }
+}
+
+// A refractory ask takes over the running measurement, and nothing else: not a measurement that
+// another command's write gave up, nor another command's late answer; and only a refractory
+// ask's answer has the measurement's bound.
+TEST(LineLedger, ARefractoryAskTakesOverOnlyTheRunningMeasurement)
+{
+    const std::string refract = "0,0.250,0.300\r\n";
+    const Case cases[] = {
+        {"a measurement another command's write gave up", {"R", "W", "E", "C", "W", "R", "<" + refract}, std::nullopt, 1},
+        {"another command's late answer", {"C", "W", "E", "R", "W", "<A\r\n", "<" + refract}, refract, 0},
+    };
+    for (const auto& c : cases) Check(c);
+
+    Script script;
+    script.Run({"R", "W", "<" + refract, "C", "W", "E", "C"});
+    EXPECT_EQ(script.ledger.OwedUntil(), script.now + vti::LineLedger::DefaultReplyTime + LineLedger::AnswerGrace);
 }
 
 } // namespace

@@ -814,6 +814,9 @@ TEST_F(Engine, TheLinkChecksWritesAreWritesLikeAnyOther)
         MapDevice(1);
         engine->CommInit();
         ASSERT_EQ(engine->CommOpenPort(1), lnkIdle);
+        // The check runs again 100 ms after the banner; an answer there by then is not asked
+        // for again.
+        EXPECT_EQ(device->writes.size(), late <= 110ms ? 1u : 2u);
         EXPECT_EQ(Exchange("QADAPTER"), "1\r\n");
         EXPECT_EQ(Exchange("QADAPTER"), "1\r\n");
         engine->CommClose();
@@ -872,6 +875,39 @@ TEST_F(Engine, NothingOnItsWayIsThrownAwayAtAWrite)
     EXPECT_EQ(Exchange("PACEREFRACT"), refract);
     EXPECT_EQ(device->WrittenTexts(), (std::vector<std::string>{"PACEREFRACT\r", "PACEREFRACT\r"}));
     EXPECT_EQ(engine->OwedAnswers(), 0);
+}
+
+// A refractory ask whose answer runs beyond the bound of a line has failed its attempt, as any
+// command's does: it is asked again, and the answer to that is the reply.
+TEST_F(Engine, ARefractoryAnswerBeyondTheBoundIsAFailedAttempt)
+{
+    FreshInOrderDevice();
+    Connect();
+    const std::string refract = "0,0.250,0.300\r\n";
+    device->On("PACEREFRACT\r", {{10ms, std::string(70 * 1024, '1') + "\r\n"}}, 1);
+    device->On("PACEREFRACT\r", {{100ms, refract}});
+    EXPECT_EQ(Exchange("PACEREFRACT"), refract);
+    EXPECT_EQ(device->writes.size(), 2u);
+    EXPECT_FALSE(engine->mfLinkTimeOut);
+}
+
+// Two answers owed (a command stopped after its resend), and a Stop while the next command waits
+// for them, after the first one's latest start and before the second's. Both answers then come,
+// late and in order: the first one's late answer may be either, so the command after waits for
+// the other too, and reads its own answer.
+TEST_F(Engine, LateAnswersAfterAStopInTheOwedWaitAreNeverTheNextReply)
+{
+    FreshInOrderDevice();
+    Connect();
+    device->On("A\r", {{5500ms, "A0\r\n"}}, 1);
+    device->On("A\r", {{100ms, "A1\r\n"}}, 1);
+    device->On("C\r", {{10ms, "C\r\n"}});
+    plat::Timer stopA = plat::Loop().StartOneShot(3500ms, [this] { AbortEngine(); });
+    EXPECT_EQ(Exchange("A"), "");
+    plat::Timer stopB = plat::Loop().StartOneShot(1500ms, [this] { AbortEngine(); });
+    EXPECT_EQ(Exchange("B"), "");
+    EXPECT_EQ(Exchange("C"), "C\r\n");
+    EXPECT_EQ(device->WrittenTexts(), (std::vector<std::string>{"A\r", "A\r", "C\r"}));
 }
 
 } // namespace
