@@ -21,9 +21,11 @@ namespace vti {
 //     answer goes out: an answer begins within the reply time T (3000 ms by default) after the
 //     later of its write and the end of the answer before it, or never.
 //   - The pieces of a line come less than PieceGap (500 ms) apart, and a line ends within T
-//     after it begins. A line may be cut for good:
-//     its line end never comes, and it ends PieceGap after its last piece. The ledger takes a
-//     line for cut when a look at the line finds it silent that long.
+//     after it begins. A line may be cut for good: its line end never comes, and it ends
+//     PieceGap after its last piece. The ledger takes a line for cut when a look at the line
+//     finds it silent that long (a reply of the last write is awaited to the end of its reply
+//     time instead, and then dropped up to its LF over one resend, so that a late tail is never
+//     the resend's answer).
 //   - A refractory measurement ("PACEREFRACT") answers within MeasurementTime (10 s) instead of
 //     T; a refractory ask heard while its measurement runs has no answer of its own. (An ask
 //     written while a measurement's answer is owed is owed an answer of its own only if that
@@ -40,7 +42,8 @@ namespace vti {
 // What it keeps:
 //   owed answers  one per write not yet answered, oldest first, each with its write's time, its
 //                 exchange and whether it is a measurement's. Its latest start is the bound
-//                 after the later of its write and the end of the last answer (FreeAt).
+//                 after the later of its write and the end of the last answer (and, for
+//                 answers owed while the port was closed, the latest end of those before it).
 //   the open line a line whose first byte came and whose line end has not: the candidate reply
 //                 of the exchange in hand (its text kept, up to MaxLine characters) or a dropped
 //                 line. A line silent for PieceGap was cut; a line that was open at a write or
@@ -51,10 +54,13 @@ namespace vti {
 //                 next refractory ask, which then writes nothing.
 //
 // Rules:
-//   - A line whose first byte comes belongs to the oldest owed answer; an owed answer is given
-//     up only when every owed answer's latest start has passed (Expire), so a late answer is
-//     never taken by the write after it, and the answers after it move on by its length. With
-//     nothing owed, text is noise and opens no line; a control character never begins a line.
+//   - A line whose first byte comes belongs to the oldest owed answer that can still begin;
+//     those whose latest start has passed will not come. As the line may yet be a late answer
+//     of one passed, as many more answers are awaited a reply time after it before a new
+//     exchange writes. With nothing owed, text is noise and opens no line; a control character
+//     never begins a line, and NUL, XON, XOFF and DEL are no part of a line.
+//   - While the port is closed nobody hears the line: at the next opening, every owed answer
+//     may have come at its latest and still be arriving.
 //   - A line is the reply only if the answer it came for belongs to the exchange in hand and the
 //     exchange is collecting (a measurement's: also before its next ask writes).
 //   - The engine writes a command of a new exchange only when no answer owed to an earlier
