@@ -79,7 +79,7 @@ void LineLedger::Wrote(TimePoint at)
     if (mLine.open) {
         // The rest of this exchange's line that its reply time ended is dropped up to its LF
         // however late it comes, over one resend: a late tail is never the resend's answer.
-        const bool overResend = mLine.toLineEnd && mLine.exchange == mExchange && !mLine.heldOverWrite;
+        const bool overResend = (mLine.toLineEnd && mLine.exchange == mExchange && !mLine.heldOverWrite) || mLine.ghost;
         if (at - mLine.last >= PieceGap && !overResend) {
             // Silent for the piece gap: it was cut, and the answer to this write is a line of
             // its own.
@@ -138,6 +138,7 @@ void LineLedger::Received(std::string_view text, TimePoint at)
                     --mLateOwed;
                     mLine = Line{};
                     mLine.open = true;
+                    mLine.ghost = true;
                     mLine.last = at;
                 } else {
                     // Nothing owed: noise, which opens no line.
@@ -321,7 +322,7 @@ std::optional<LineLedger::TimePoint> LineLedger::OwedUntil(bool ownToo) const
 
 std::optional<LineLedger::TimePoint> LineLedger::LineCutAt() const
 {
-    if (!mLine.open || mLine.toLineEnd || (mLine.candidate && !mLine.beforeLaterWrite)) return std::nullopt;
+    if (!mLine.open || mLine.toLineEnd || mLine.ghost || (mLine.candidate && !mLine.beforeLaterWrite)) return std::nullopt;
     return mLine.last + PieceGap;
 }
 

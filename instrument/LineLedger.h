@@ -149,6 +149,7 @@ private:
         bool toLineEnd = false;   // dropped up to its LF, however late that comes
         bool heldOverWrite = false; // kept open over a resend once already
         int late = 0;               // owed answers whose latest start passed before it began
+        bool ghost = false;         // an answer a late line may have left owed: dropped to its LF
         bool beforeLaterWrite = false; // taken by a write of the exchange with a later one
         uint64_t exchange = 0;
         TimePoint last{};         // when its last piece came
