@@ -6,7 +6,6 @@
 #include "host/units/HostVersionCheck.h"
 #include "instrument/LinkProtocol.h"
 #include "instrument/MComm.h"
-#include "instrument/ReplyCollector.h"
 #include "platform/com/ServerEntryPoints.h"
 #include "platform/loop/EventLoop.h"
 #include "platform/ui/MessageBox.h"
@@ -143,14 +142,7 @@ void CZarvikVTi::CloseChannel()
 void CZarvikVTi::ReleaseInstrument(MComm& engine)
 {
     Wait(ReleaseSettle);
-    auto& form = engine.Form();
-    engine.mfLinkTimeOut = false;
-    form.StartTimer(ReleaseTime);
-    plat::IgnoreErrors([&] { form.Comm().SetOutput(LinkProtocol::ReleaseText()); });
-    // The answer is read and dropped; this wait does not look at Abort.
-    ReplyCollector answer(ReplyCollector::Completion::TextEndsCrLf);
-    engine.Collect(answer, false);
-    form.StopTimer();
+    engine.CommRelease(mfAborted);
 }
 
 void CZarvikVTi::Wait(int32_t iTime)

@@ -27,7 +27,6 @@ public:
     // The ports an older host's search tries, in this order.
     static constexpr int16_t FirstSearchPort = 1;
     static constexpr int16_t LastSearchPort = 16;
-    static constexpr int32_t ReleaseTime = 1000;
     static constexpr int32_t ReleaseSettle = 50;
 
     bool mfTimeOut() override { return mTimedOut; }

@@ -8,6 +8,7 @@
 #include "platform/serial/SerialPort.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace vti {
@@ -116,30 +117,29 @@ std::string MComm::TakeLandedInput()
     return TakeInput();
 }
 
-void MComm::Collect(ReplyCollector& collector, bool watchAbort)
+void MComm::Hear(const std::string& text)
 {
-    for (;;) {
-        collector.Add(TakeInput());
-        miChunks = static_cast<int16_t>(std::min(collector.Chunks(), 32767));
-        if (collector.Overflowed()) {
-            mfLinkTimeOut = true;
-            return;
-        }
-        if (collector.IsComplete() || mfLinkTimeOut || (watchAbort && mfAbort)) return;
-        plat::Loop().PumpOnce();
-    }
+    mHeardAt = plat::Loop().Now();
+    mLedger.Received(text, plat::Loop().Now());
 }
 
 void MComm::CollectReply(const std::function<bool()>& done)
 {
     miChunks = 0;
+    // A look at the line is due when an open line would count as cut, so that a line cut for
+    // good is never glued to the next.
+    std::optional<plat::Timer> look;
+    std::optional<plat::TimePoint> lookAt;
     for (;;) {
         const std::string text = TakeInput();
-        if (!text.empty()) {
-            miChunks = static_cast<int16_t>(std::min(miChunks + 1, 32767));
-            mLedger.Received(text);
-        }
+        if (!text.empty()) miChunks = static_cast<int16_t>(std::min(miChunks + 1, 32767));
+        Hear(text);
         if (done() || mfLinkTimeOut || mfAbort) return;
+        const auto cutAt = mLedger.LineCutAt();
+        if (cutAt && cutAt != lookAt) {
+            lookAt = cutAt;
+            look = plat::Loop().StartOneShot(std::max(plat::Millis(0), std::chrono::ceil<plat::Millis>(*cutAt - plat::Loop().Now())), [] {});
+        }
         plat::Loop().PumpOnce();
     }
 }
@@ -149,10 +149,9 @@ bool MComm::WriteForExchange(const std::string& text)
     // The last turn pumped may have brought a Stop: nothing is written after it.
     if (mfAbort) return false;
     auto& comm = Form().Comm();
-    size_t unseen = 0;
-    PortStep([&] { unseen = comm.InBufferCount(); });
-    PortStep([&] { comm.SetInBufferCount(0); });
-    mLedger.Discarded(unseen);
+    // The receive buffer is emptied by taking what it holds: the ledger hears every byte that
+    // came before the write, and nothing is thrown away unseen.
+    Hear(TakeInput());
     PortStep([&] { comm.SetOutput(text); });
     mLedger.Wrote(plat::Loop().Now());
     return true;
@@ -170,9 +169,9 @@ int16_t MComm::CommInit()
         miMinChunks = 1;
         msTerminator = std::string(1, LinkProtocol::CR);
         msLinkCommand = LinkProtocol::LinkCommand;
-        // Every channel starts counting retransmissions afresh, also after an abort.
+        // Every channel starts counting retransmissions afresh, also after an abort. The ledger
+        // is kept: what the analyzer still owes to writes on the channel before is still owed.
         miRetries = 0;
-        mLedger.Reset();
         mPortError = false;
         result = CommStateMachine(levEnter);
     });
@@ -321,7 +320,18 @@ bool MComm::Handle(int16_t& event)
         }
     case lnkFailed:
         switch (event) {
-        case levEnter: event = levDone; return true;
+        case levEnter: {
+            // After a lost exchange, what the analyzer may still send is heard before the port
+            // closes, so that no answer to it goes unheard into the next opening. (A failed
+            // opening leaves that to the next opening.)
+            if (std::exchange(mExchangeLost, false)) {
+                const bool timedOut = mfLinkTimeOut;
+                DropOwedAnswers(true, true);
+                mfLinkTimeOut = timedOut;
+            }
+            event = levDone;
+            return true;
+        }
         case levDone:
         case levClose: Enter(lnkClosing, event); return true;
         default: return false;
@@ -353,31 +363,38 @@ void MComm::ConnectAction(int16_t& event)
     form.StopTimer();
     mfLinkTimeOut = false;
 
-    form.StartTimer(CheckTime);
-
     mPortError = false;
     PortStep([&] { comm.SetCommPort(miPort); });
     PortStep([&] { comm.SetSettings(LinkProtocol::LinkSettings); });
     PortStep([&] { comm.SetPortOpen(true); });
     PortStep([&] { MCommUtils::CheckPortStatus(comm.StatusText()); });
     if (mPortError) {
-        // The check timer is not left ticking for a port that never opened.
-        form.StopTimer();
         Enter(lnkClosing, event);
         return;
     }
-    if (again) {
-        // The check written before is still owed its answer, which may come yet.
-        mLedger.Received(TakeLandedInput());
-    } else {
-        // Whatever the line held before the check is no answer to it, nor to anything after.
-        PortStep([&] { comm.SetInBufferCount(0); });
+    if (miPort != mLedgerPort) {
+        // Another line: nothing written on the one before is owed here.
         mLedger.Reset();
-        mLedger.Begin(LineLedger::Kind::LinkCheck);
+        mLedgerPort = miPort;
+    } else if (!again) {
+        // Nobody heard the line while the port was closed.
+        mLedger.Unheard(mHeardAt, plat::Loop().Now());
     }
+    if (!again) {
+        // Whatever the line holds before the check is no answer to it, nor to anything after;
+        // an answer still owed to a write on an earlier channel (its release, a check, a
+        // measurement) is awaited and dropped before the check is written.
+        mLedger.Begin(LineLedger::Kind::LinkCheck);
+        DropOwedAnswers();
+        if (mfAbort) return;
+    }
+    // The check written before is still owed its answer, which may come yet.
+    Hear(TakeLandedInput());
+    form.StartTimer(CheckTime);
     if (!mLedger.HasReply()) WriteForExchange(LinkProtocol::LinkCheckText());
     CollectReply([this] { return mLedger.HasReply() || mLedger.NoiseLines() > 0; });
     form.StopTimer();
+    if (!mLedger.HasReply() && mLedger.NoiseLines() == 0) Hear(TakeLandedInput());
     miChunks = 0;
 
     if (mLedger.HasReply()) {
@@ -403,7 +420,7 @@ void MComm::SendAction(int16_t& event)
     if (mfAbort) return;
     // What is still on the line is told before the discard; a measurement's answer that has
     // come whole is the reply of this ask, which then writes nothing.
-    mLedger.Received(TakeLandedInput());
+    Hear(TakeLandedInput());
     if (!mLedger.HasReply() && !WriteForExchange(msLastCommand)) return;
     event = levDone;
 }
@@ -416,6 +433,8 @@ void MComm::ReadAction(int16_t& event)
     form.StartTimer(ReplyTime);
     CollectReply([this] { return mLedger.HasReply() || mLedger.Overflowed(); });
     form.StopTimer();
+    // An answer that lands in the turn of the tick came within the reply time.
+    if (!mLedger.HasReply() && !mLedger.Overflowed()) Hear(TakeLandedInput());
 
     if (mLedger.HasReply()) {
         // A whole reply wins over a tick of the reply time in the same turn.
@@ -438,16 +457,17 @@ void MComm::ReadAction(int16_t& event)
     if (mfLinkTimeOut) event = levTimeOut;
 }
 
-void MComm::DropOwedAnswers()
+void MComm::DropOwedAnswers(bool watchAbort, bool ownToo)
 {
     auto& form = Form();
     plat::TimePoint armedFor{};
     for (;;) {
-        mLedger.Received(TakeInput());
-        if (mfAbort || mLedger.HasReply()) break;
-        const auto until = mLedger.OwedUntil();
+        Hear(TakeInput());
+        if ((watchAbort && mfAbort) || mLedger.HasReply()) break;
+        const auto until = mLedger.OwedUntil(ownToo);
         if (!until) break;
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - plat::Loop().Now()).count();
+        // An answer may still begin at that time: the wait ends after it.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - plat::Loop().Now()).count() + 1;
         if (left <= 0) break;
         if (*until != armedFor) {
             form.StartTimer(static_cast<int32_t>(left));
@@ -457,7 +477,7 @@ void MComm::DropOwedAnswers()
     }
     form.StopTimer();
     // Answers that did not begin in their time will not come; an abort leaves them owed.
-    if (!mfAbort) mLedger.Expire(plat::Loop().Now());
+    if (!watchAbort || !mfAbort) mLedger.Expire(plat::Loop().Now(), ownToo);
     mfLinkTimeOut = false;
 }
 
@@ -466,18 +486,55 @@ void MComm::RetryAction(int16_t& event)
     auto& form = Form();
     ++miRetries;
     if (miRetries > MaxRetries) {
+        mExchangeLost = true;
         event = levFailure;
         return;
     }
     // Pause first, then discard, then write: a late tail of the dropped reply that arrives
     // during the pause is never taken for the reply to the command sent again.
+    // What arrives in the pause is heard as it comes, so that the ledger knows when it came.
     form.StartSleepTimer(RetryPause);
-    plat::Loop().RunUntil([&] { return !form.IsSleeping() || mfAbort; });
+    while (form.IsSleeping() && !mfAbort) {
+        Hear(TakeInput());
+        plat::Loop().PumpOnce();
+    }
     if (!mfAbort) {
-        mLedger.Received(TakeLandedInput());
+        Hear(TakeLandedInput());
         WriteForExchange(msLastCommand);
     }
     event = levDone;
+}
+
+void MComm::CommRelease(bool stopped)
+{
+    if (mRunning || miLinkState != lnkIdle) return;
+    RunningScope running(mRunning);
+    mLedger.Begin(LineLedger::Kind::LinkCheck);
+    if (stopped) {
+        // After a Stop the release goes out at once, and a short time is given for a line to
+        // come, its answer or one still owed; what is still owed then stays owed, for the next
+        // opening to wait for.
+        mfAbort = false;
+        if (!WriteForExchange(LinkProtocol::ReleaseText())) return;
+        mfLinkTimeOut = false;
+        Form().StartTimer(StoppedReleaseTime);
+        const uint64_t ended = mLedger.LinesEnded();
+        CollectReply([this, ended] { return mLedger.LinesEnded() != ended; });
+        Form().StopTimer();
+        mfLinkTimeOut = false;
+        mLedger.ReplyTimeEnded(plat::Loop().Now());
+        return;
+    }
+    // A Stop during the release does not cut it short: the analyzer is left in local mode, and
+    // nothing it still owes is left on the line for the next opening, in this process or the
+    // next.
+    DropOwedAnswers(false);
+    mfAbort = false;
+    WriteForExchange(LinkProtocol::ReleaseText());
+    // Its own answer is awaited as long as it can still begin, and to its end; it is dropped.
+    DropOwedAnswers(false, true);
+    mfAbort = false;
+    mLedger.ReplyTimeEnded(plat::Loop().Now());
 }
 
 void MComm::SettleAfterAbort(bool closeRequested)

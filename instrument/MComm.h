@@ -59,6 +59,7 @@ public:
     static constexpr int32_t CheckTime = 2000;
     static constexpr int32_t ReplyTime = 3000;
     static constexpr int32_t RetryPause = 200;
+    static constexpr int32_t StoppedReleaseTime = 1000;
     // Retransmissions of one command.
     static constexpr int16_t MaxRetries = 2;
     // Runs of the link check on one port that got a complete line that is not an answer.
@@ -120,10 +121,11 @@ public:
     bool PortStep(const std::function<void()>& step);
     bool PortError() const { return mPortError; }
 
-    // Collects an answer from the port outside any exchange (the release before closing) until
-    // it is complete, the link timer ticks, an abort comes or the collection overflows (which
-    // sets mfLinkTimeOut). With watchAbort false an abort does not end it.
-    void Collect(ReplyCollector& collector, bool watchAbort);
+    // The release before closing, on an idle link: written once what is owed has come or can no
+    // longer start, and its own answer awaited within the same bounds and dropped. A Stop does
+    // not end it. After a Stop (stopped) it is written at once, and its answer awaited
+    // StoppedReleaseTime at most.
+    void CommRelease(bool stopped = false);
 
 private:
     // One (state, event) step; false when the machine stops.
@@ -135,9 +137,10 @@ private:
     void RetryAction(int16_t& event);
     // Before a command is written: waits for the answers still owed to earlier writes and
     // drops them, as long as they can still come; ends early when the exchange's reply is
-    // already here (a measurement's).
-    void DropOwedAnswers();
-    // Writes `text` for the exchange in hand, after discarding the port's buffer, and tells the
+    // already here (a measurement's). With watchAbort false an abort does not end the wait;
+    // with ownToo the answers owed to the exchange in hand are waited for too.
+    void DropOwedAnswers(bool watchAbort = true, bool ownToo = false);
+    // Writes `text` for the exchange in hand, after taking what the port holds, and tells the
     // ledger; writes nothing once an abort has come. False when nothing was written.
     bool WriteForExchange(const std::string& text);
     // Feeds the ledger what the port receives until `done` holds, the link timer ticks or an
@@ -153,6 +156,8 @@ private:
     // The same after what is on its way from the line has landed: taken before a discard, so
     // that the discard throws nothing away unseen.
     std::string TakeLandedInput();
+    // Tells the ledger text taken from the port, with the time it was taken.
+    void Hear(const std::string& text);
     void PumpPending();
     void WaitForLinkTick();
 
@@ -167,6 +172,11 @@ private:
 
     int mConnectChecks = 0;
     LineLedger mLedger;
+    // The port whose line the ledger keeps (0: none yet), and when it was last heard.
+    int16_t mLedgerPort = 0;
+    plat::TimePoint mHeardAt{};
+    // The exchange in hand was lost: the failure waits for what is owed before closing.
+    bool mExchangeLost = false;
     bool mPortError = false;
     bool mRunning = false;
     // An error raised under the exchange that CommSendCommand ran (a failing device's error out

@@ -219,7 +219,9 @@ TEST_F(Instrument, LostLinkIsReportedOncePerCommand)
 {
     Open();
     EXPECT_EQ(instrument->SendCommand("QDATA").AsString(), "");
-    EXPECT_EQ(SinceOpen(), 9400);
+    // The third reply time ends at 9.4 s; the port closes once the last write's answer can no
+    // longer begin.
+    EXPECT_EQ(SinceOpen(), 9601);
     EXPECT_TRUE(instrument->mfTimeOut());
     EXPECT_EQ(instrument->State(), vti::evtiIdle);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{kNoMti});
@@ -243,7 +245,7 @@ TEST_F(Instrument, AReplyInTheTurnOfTheTickIsNoLostLink)
     for (const char* command : {"ENERGYDATA", "PACEPDATA"}) {
         SCOPED_TRACE(command);
         Open();
-        device->On(std::string(command) + "\r", {{10ms, "150.0,"}}, 1);
+        device->On(std::string(command) + "\r", {{2979ms, "150.0,"}}, 1);
         std::optional<plat::Timer> last;
         device->onWrite = [this, &last](const std::string&) {
             if (last) return;
@@ -268,8 +270,8 @@ TEST_F(Instrument, CommandsWhoseSilenceIsNoLostLink)
         bool ignoreErrors;
         int64_t takes;
     } cases[] = {
-        {"ZERO", false, 9400},
-        {"QDATA", true, 9400},
+        {"ZERO", false, 9601},
+        {"QDATA", true, 9601},
         {"PACEREFRACT", false, 3000}, // the reply time ends the measurement: no resend
     };
     for (const auto& c : cases) {
@@ -286,7 +288,9 @@ TEST_F(Instrument, CommandsWhoseSilenceIsNoLostLink)
         const auto beforeClose = ElapsedMs();
         instrument->CloseChannel();
         EXPECT_EQ(device->WrittenTexts(), linkUp ? std::vector<std::string>{"LOC\r"} : std::vector<std::string>{});
-        EXPECT_EQ(ElapsedMs() - beforeClose, linkUp ? 1050 : 0) << "no release is awaited on a closed port";
+        // The release waits for the measurement's answer as long as it can begin (10 s after
+        // its ask), then for its own (the reply time and the resend pause).
+        EXPECT_EQ(ElapsedMs() - beforeClose, linkUp ? 10202 : 0) << "no release is awaited on a closed port";
     }
 }
 
@@ -338,7 +342,7 @@ TEST_F(Instrument, CloseChannelReleasesTheAnalyzer)
         int64_t closedAt;
     } cases[] = {
         {"answered", {{10ms, "OK\r\n"}}, 60},
-        {"silent", {}, 1050},
+        {"silent", {}, 3251},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -445,6 +449,59 @@ TEST_F(Instrument, ResendsToTheSimulatedAnalyzerAfterOneSilence)
     EXPECT_TRUE(boxes.Boxes().empty());
     instrument->CloseChannel();
     zsim::SimDevice::Uninstall("vtisim");
+}
+
+// What the analyzer owes is kept across a channel's close and its next opening: the release
+// waits for its own answer, and an opening waits for what is still owed before its check, so
+// that no opening takes an earlier write's answer for its check's and no command the check's
+// answer for its reply. Channels are closed and opened again while the analyzer still answers:
+// after a release answered late, after a check that timed out while the analyzer measured, and
+// after a Stop during an opening with a banner.
+TEST_F(Instrument, WhatIsOwedIsKeptAcrossAClosingAndTheNextOpening)
+{
+    ConfigurePort(1);
+    MapDevice(1);
+    for (const Millis latency : {1200ms, 1500ms, 1900ms}) {
+        SCOPED_TRACE(latency.count());
+        FreshInOrderDevice();
+        for (const char* written : {"LOC\n\r", "LOC\r"}) device->On(written, {{latency, "OK\r\n"}});
+        device->On("QADAPTER\r", {{latency, "00\r\n"}});
+        for (int channel = 0; channel < 3; ++channel) {
+            ASSERT_EQ(OpenChannel(), 0);
+            EXPECT_EQ(instrument->SendCommand("QADAPTER").AsString(), "00\r\n");
+            instrument->CloseChannel();
+        }
+    }
+
+    // A measurement of 8 s outlasts the ask, and the release that follows it: a check written
+    // while it runs would time out. Each answer keeps the analyzer busy for 100 ms.
+    FreshInOrderDevice();
+    device->busyFor = 100ms;
+    device->AnswerLinkCheck();
+    device->On("LOC\r", {{10ms, "OK\r\n"}});
+    device->On("PACEREFRACT\r", {{8000ms, "0,0.250,0.300\r\n"}}, 1);
+    device->On("QADAPTER\r", {{10ms, "1\r\n"}});
+    ASSERT_EQ(OpenChannel(), 0);
+    EXPECT_EQ(instrument->SendCommand("PACEREFRACT").AsString(), "");
+    instrument->CloseChannel();
+    if (OpenChannel() != 0) OpenChannel();
+    EXPECT_EQ(instrument->SendCommand("QADAPTER").AsString(), "1\r\n");
+    instrument->CloseChannel();
+
+    // A Stop while the check waits after a banner; its "OK" comes 300 ms after it, the next
+    // check's 200 ms after that one.
+    FreshInOrderDevice();
+    device->On("LOC\n\r", {{10ms, "HELLO\r\n"}, {300ms, "OK\r\n"}}, 1);
+    device->On("LOC\n\r", {{200ms, "OK\r\n"}});
+    device->On("LOC\r", {{10ms, "OK\r\n"}});
+    device->On("QADAPTER\r", {{10ms, "1\r\n"}});
+    plat::Timer stop = plat::Loop().StartOneShot(250ms, [this] { instrument->Abort(); });
+    OpenChannel();
+    EXPECT_EQ(instrument->State(), vti::evtiNotConnected);
+    ASSERT_EQ(OpenChannel(), 0);
+    EXPECT_EQ(instrument->SendCommand("QADAPTER").AsString(), "1\r\n");
+    instrument->CloseChannel();
+    EXPECT_TRUE(boxes.Boxes().empty()) << ::testing::PrintToString(BoxTexts());
 }
 
 } // namespace

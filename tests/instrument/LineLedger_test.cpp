@@ -21,7 +21,6 @@ using namespace std::chrono_literals;
 //   "E"           the reply time ended
 //   "+ms"         the clock moves on
 //   "X"           owed answers whose time has passed expire
-//   "D3"          a discard that threw 3 characters away unread
 struct Script {
     explicit Script(size_t maxLine = 32) : ledger(3000ms, maxLine) {}
 
@@ -33,11 +32,10 @@ struct Script {
             case 'R': ledger.Begin(Kind::Refractory); break;
             case 'L': ledger.Begin(Kind::LinkCheck); break;
             case 'W': ledger.Wrote(now); break;
-            case '<': ledger.Received(step.substr(1)); break;
+            case '<': ledger.Received(step.substr(1), now); break;
             case 'E': ledger.ReplyTimeEnded(now); break;
             case '+': now += std::chrono::milliseconds(std::stoi(step.substr(1))); break;
             case 'X': ledger.Expire(now); break;
-            case 'D': ledger.Discarded(std::stoul(step.substr(1))); break;
             default: FAIL() << "unknown step " << step;
             }
         }
@@ -81,7 +79,7 @@ TEST(LineLedger, AReplyIsOneWholeLineOfItsOwnCommand)
         {"nothing before the write", {"C", "<EARLY\r\n", "W", "<A\r\n"}, "A\r\n", 0},
         {"answer to the first write during the resend's wait", {"C", "W", "E", "W", "<A1\r\n"}, "A1\r\n", 1},
         {"both writes answered", {"C", "W", "E", "W", "<A1\r\nA2\r\n"}, "A1\r\n", 0},
-        // Spec'd: a partial reply is dropped at the time-out, and a line whole in the retry
+        // A partial reply is dropped at the time-out, and a line whole in the retry
         // pause is dropped with it; the resend's answer is the reply.
         {"whole in the pause", {"C", "W", "E", "<A1\r\n", "W", "<A2\r\n"}, "A2\r\n", 0},
         {"cut at the time-out", {"C", "W", "<A", "E", "<1\r\n", "W", "<A2\r\n"}, "A2\r\n", 0},
@@ -107,12 +105,11 @@ TEST(LineLedger, WhatIsOwedToEarlierWritesIsDropped)
         {"check answered without CR LF", {"L", "W", "<OK\n"}, std::nullopt, 1},
         // A running measurement's answer, when another command is written: dropped, however
         // long it takes.
-        {"a measurement's", {"R", "W", "E", "C", "+60000", "X", "W", "<0,0.250,0.300\r\n", "<NODATA\r\n"}, "NODATA\r\n", 0},
+        {"a measurement's", {"R", "W", "E", "C", "+5000", "X", "W", "<0,0.250,0.300\r\n", "<NODATA\r\n"}, "NODATA\r\n", 0},
         {"a measurement's, come whole before", {"R", "W", "E", "<0,0.250,0.300\r\n", "C", "W", "<NODATA\r\n"}, "NODATA\r\n", 0},
         {"a measurement's fragment", {"R", "W", "<0,0.2", "E", "C", "W", "<50,0.300\r\n", "<NODATA\r\n"}, "NODATA\r\n", 0},
         // The rest of a dropped line never becomes a refractory reply without a write.
         {"rest before the next ask", {"C", "W", "<0,0.2", "E", "R", "<50,0.300\r\n"}, std::nullopt, 0},
-        {"line begun before a discard", {"C", "W", "D3", "<TAIL\r\n", "<A\r\n"}, "A\r\n", 0},
     };
     for (const auto& c : cases) Check(c);
 }
@@ -157,8 +154,10 @@ TEST(LineLedger, NoiseOpensNoLine)
         script.Run({"W", "<B\r\n"});
         EXPECT_EQ(script.Reply(), "B\r\n");
     }
-    // While an answer is owed, the CR of LF CR line ends and an XOFF do not begin it.
+    // While an answer is owed, the CR of LF CR line ends, an XOFF and a DEL do not begin it:
+    // a DEL a piece gap before the answer does not take the answer's place.
     Check({"LF CR", {"C", "W", "<A\n\r", "C", "W", "<\r", "<\x13" "B\n\r"}, "B\n", 0});
+    Check({"DEL", {"C", "W", "E", "C", "<\x7f", "+600", "<", "W", "<A\r\n", "<B\r\n"}, "B\r\n", 0});
 }
 
 // A line beyond the bound is no reply and is dropped to its end: the attempt that collects it
@@ -176,26 +175,75 @@ TEST(LineLedger, AnOverlongLineIsDroppedToItsEnd)
     EXPECT_EQ(script.Reply(), "OK\r\n");
 }
 
-// An owed answer is waited for until the reply time after its write; a measurement's has no
-// time, and the answers behind it cannot come before it.
-TEST(LineLedger, OwedAnswersExpireAtTheReplyTimeAfterTheirWrite)
+// An owed answer can begin until the reply time (and the resend pause) after the later of its
+// write and the end of the answer before it; a measurement's until its own bound. Nothing owed is
+// given up while another owed answer can still begin.
+TEST(LineLedger, AnOwedAnswerCanBeginUntilItsLatestStart)
 {
+    using T = LineLedger::TimePoint;
     Script script;
-    script.Run({"C", "W", "E", "+200", "W", "<A1\r\n", "C"});
+    // A at 0 is answered at 3300, after its resend at 3200: the resend's answer can begin until
+    // 3200 ms after that answer ended.
+    script.Run({"C", "W", "+3000", "E", "+200", "W", "+100", "<A1\r\n", "C"});
     ASSERT_EQ(script.ledger.Owed(), 1);
-    EXPECT_EQ(script.ledger.OwedUntil(), LineLedger::TimePoint{} + 3200ms);
-    script.Run({"+2999", "X"});
+    EXPECT_EQ(script.ledger.OwedUntil(), T{} + 6500ms);
+    script.Run({"+3199", "X"});
+    EXPECT_EQ(script.ledger.Owed(), 1);
+    // It may still begin at 6500: given up only after.
+    script.Run({"+1", "X"});
     EXPECT_EQ(script.ledger.Owed(), 1);
     script.Run({"+1", "X"});
     EXPECT_EQ(script.ledger.Owed(), 0);
     EXPECT_FALSE(script.ledger.OwedUntil());
 
+    // A line still arriving: nothing can begin before the piece gap after its last piece.
+    script.Run({"C", "W", "+100", "<A", "C"});
+    EXPECT_EQ(script.ledger.OwedUntil(), script.now + LineLedger::PieceGap);
+    script.Run({"<\r\n", "+5000", "X"});
+
+    // A measurement, then a command written while it runs: the measurement's bound holds both.
+    const T asked = script.now;
     script.Run({"R", "W", "E", "C", "W", "E", "C"});
     EXPECT_EQ(script.ledger.Owed(), 2);
-    EXPECT_FALSE(script.ledger.OwedUntil()) << "an answer behind a measurement's is not waited for";
-    script.Run({"+100000", "X"});
+    EXPECT_EQ(script.ledger.OwedUntil(), asked + LineLedger::MeasurementTime);
+    script.Run({"+9999", "X"});
     EXPECT_EQ(script.ledger.Owed(), 2);
     EXPECT_TRUE(script.ledger.MeasurementRunning());
+    script.Run({"+2", "X"});
+    EXPECT_EQ(script.ledger.Owed(), 0);
+    EXPECT_FALSE(script.ledger.MeasurementRunning());
+}
+
+// A line of exactly the bound, its line end included, is a whole line; one more character is
+// too long.
+TEST(LineLedger, ALineOfExactlyTheBoundIsWhole)
+{
+    for (const size_t length : {LineLedger::DefaultMaxLine, LineLedger::DefaultMaxLine + 1}) {
+        SCOPED_TRACE(length);
+        const std::string line = std::string(length - 1, '7') + "\n";
+        Script script(LineLedger::DefaultMaxLine);
+        script.Run({"C", "W", "<" + line});
+        const bool whole = length <= LineLedger::DefaultMaxLine;
+        EXPECT_EQ(script.ledger.Overflowed(), !whole);
+        EXPECT_EQ(script.ledger.HasReply(), whole);
+    }
+}
+
+// A refractory ask takes over the running measurement, and nothing else: not a measurement that
+// another command's write gave up, nor another command's late answer; and only a refractory
+// ask's answer has the measurement's bound.
+TEST(LineLedger, ARefractoryAskTakesOverOnlyTheRunningMeasurement)
+{
+    const std::string refract = "0,0.250,0.300\r\n";
+    const Case cases[] = {
+        {"a measurement another command's write gave up", {"R", "W", "E", "C", "W", "R", "<" + refract}, std::nullopt, 1},
+        {"another command's late answer", {"C", "W", "E", "R", "W", "<A\r\n", "<" + refract}, refract, 0},
+    };
+    for (const auto& c : cases) Check(c);
+
+    Script script;
+    script.Run({"R", "W", "<" + refract, "C", "W", "E", "C"});
+    EXPECT_EQ(script.ledger.OwedUntil(), script.now + vti::LineLedger::DefaultReplyTime + LineLedger::AnswerGrace);
 }
 
 } // namespace

@@ -80,6 +80,8 @@ public:
     // Answers in the order the writes came, as the analyzer does: no answer goes out before the
     // one before it.
     bool inOrder = false;
+    // With inOrder: how long each piece keeps the analyzer busy before the next can go out.
+    Millis busyFor{0};
     int attaches = 0;
     int detaches = 0;
     // Sent as soon as a port attaches (data on the line before anyone asked).
@@ -111,7 +113,7 @@ protected:
                 Millis at = piece.at;
                 if (inOrder) {
                     at = std::max(at, mBusyUntil - Millis(NowMs()));
-                    mBusyUntil = Millis(NowMs()) + at;
+                    mBusyUntil = Millis(NowMs()) + at + busyFor;
                 }
                 SendLater(at, piece.bytes);
             }

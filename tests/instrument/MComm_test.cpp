@@ -39,6 +39,9 @@ TEST_F(Engine, ConnectCheck)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // A fresh engine each: an engine waits for what the checks before still have owed.
+        engine = std::make_shared<vti::MComm>();
+        vti::MComm::SetProcess(engine);
         auto start = ElapsedMs();
         device = std::make_shared<ScriptedDevice>();
         device->On("LOC\n\r", c.answer, c.times);
@@ -145,10 +148,11 @@ TEST_F(Engine, ThreeTimeOutsCloseThePort)
 {
     Connect();
     EXPECT_EQ(engine->CommSendCommand("QDATA"), lnkClosed);
-    // Written, then again 200 ms after each 3000 ms time-out; the third time-out closes.
+    // Written, then again 200 ms after each 3000 ms time-out; the third time-out fails the
+    // exchange, and the port closes once the last write's answer can no longer begin.
     EXPECT_EQ(device->WrittenTexts(), (std::vector<std::string>{"QDATA\r", "QDATA\r", "QDATA\r"}));
     EXPECT_EQ(WriteTimesSinceConnect(), (std::vector<int64_t>{0, 3200, 6400}));
-    EXPECT_EQ(SinceConnect(), 9400);
+    EXPECT_EQ(SinceConnect(), 9601);
     EXPECT_TRUE(engine->mfLinkTimeOut);
     EXPECT_FALSE(engine->Form().Comm().PortOpen());
     EXPECT_EQ(device->detaches, 1);
@@ -212,7 +216,9 @@ TEST_F(Engine, NoiseThatGoesOnAcrossTheResendsFailsEachAttemptAtOnce)
     device->On("QDATA\r", {{10ms, block}, {20ms, block}, {100ms, block}});
     EXPECT_EQ(engine->CommSendCommand("QDATA"), lnkClosed);
     EXPECT_EQ(WriteTimesSinceConnect(), (std::vector<int64_t>{0, 220, 440}));
-    EXPECT_EQ(SinceConnect(), 460);
+    // Lost at 460 ms; the port closes once the last write's answer can no longer begin after
+    // the noise (its last block at 540 ms, the piece gap, the reply time and the pause).
+    EXPECT_EQ(SinceConnect(), 4241);
     EXPECT_TRUE(engine->mfLinkTimeOut);
 }
 
@@ -332,8 +338,9 @@ TEST_F(Engine, AnswersToAResendAreDroppedBeforeTheNextCommand)
     } cases[] = {
         {"second answer after the first", {{{3300ms, "A1\r\n"}}, {{300ms, "A2\r\n"}}}, "A1\r\n", {0, 3200, 3500, 3510}},
         {"both answers in one go", {{{3300ms, "A1\r\n"}}, {{100ms, "A2\r\n"}}}, "A1\r\n", {0, 3200, 3300, 3310}},
-        // A line that stays silent costs one reply time, once.
-        {"resend never answered", {{{3300ms, "A1\r\n"}}, {}}, "A1\r\n", {0, 3200, 6200, 6210}},
+        // A resend that stays silent costs, once, the reply time and the resend pause after the
+        // answer before it (which may be the first write's).
+        {"resend never answered", {{{3300ms, "A1\r\n"}}, {}}, "A1\r\n", {0, 3200, 6501, 6511}},
         {"late first answer dropped before the resend", {{{3100ms, "A1\r\n"}}, {{50ms, "A2\r\n"}}}, "A2\r\n",
          {0, 3200, 3250, 3260}},
         {"two resends",
@@ -345,7 +352,7 @@ TEST_F(Engine, AnswersToAResendAreDroppedBeforeTheNextCommand)
         {"first answer cut for good",
          {{{100ms, "A-"}}, {{100ms, "A2\r\n"}}, {{100ms, "A3\r\n"}}},
          "A3\r\n",
-         {0, 3200, 6400, 9400, 9410}},
+         {0, 3200, 6400, 9701, 9711}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -363,9 +370,10 @@ TEST_F(Engine, AnswersToAResendAreDroppedBeforeTheNextCommand)
     }
 }
 
-// An owed answer is waited for only as long as it can still begin: the reply time after its
-// write, however long the caller took before its next command.
-TEST_F(Engine, AnOwedAnswerIsAwaitedOnlyTheReplyTimeAfterItsWrite)
+// An owed answer is waited for only as long as it can still begin: the reply time (and the resend
+// pause) after the later of its write and the end of the answer before it, however long the
+// caller took before its next command.
+TEST_F(Engine, AnOwedAnswerIsAwaitedOnlyUntilItsLatestStart)
 {
     FreshInOrderDevice();
     Connect();
@@ -375,12 +383,13 @@ TEST_F(Engine, AnOwedAnswerIsAwaitedOnlyTheReplyTimeAfterItsWrite)
     EXPECT_EQ(Exchange("A"), "A1\r\n");
     FastForwardBy(2000ms);
     EXPECT_EQ(Exchange("B"), "B\r\n");
-    EXPECT_EQ(WriteTimesSinceConnect(), (std::vector<int64_t>{0, 3200, 6200}));
+    EXPECT_EQ(WriteTimesSinceConnect(), (std::vector<int64_t>{0, 3200, 6501}));
 }
 
 // What the owed answer costs a line that goes silent right after a resend answered once: the
-// next command goes out the reply time after the resend, and is declared lost after its three
-// writes: 12.3 s after the answer.
+// next command goes out the reply time and the resend pause after the answer, and is declared
+// lost after its three writes: 12.8 s after the answer, once the last write's answer can no
+// longer begin.
 TEST_F(Engine, ALineSilentAfterAResendAnsweredOnceIsLostAfterTheOwedWaitAndThreeWrites)
 {
     FreshInOrderDevice();
@@ -390,26 +399,29 @@ TEST_F(Engine, ALineSilentAfterAResendAnsweredOnceIsLostAfterTheOwedWaitAndThree
     EXPECT_EQ(Exchange("A"), "A\r\n");
     EXPECT_EQ(SinceConnect(), 3300);
     EXPECT_EQ(Exchange("B"), "");
-    EXPECT_EQ(WriteTimesSinceConnect(), (std::vector<int64_t>{0, 3200, 6200, 9400, 12600}));
-    EXPECT_EQ(SinceConnect(), 15600);
+    EXPECT_EQ(WriteTimesSinceConnect(), (std::vector<int64_t>{0, 3200, 6501, 9701, 12901}));
+    EXPECT_EQ(SinceConnect(), 16102);
     EXPECT_EQ(engine->LinkState(), lnkClosed);
 }
 
-// The analyzer's first answer to ENERGYDATA is cut: its first part comes at 100 ms and its rest
-// at a time around the reply time; it answers the resend (written at 3200) in order after it.
-// At every timing the reply is one whole answer, never the rest of a cut one, and the commands
-// after it read their own.
+// The analyzer's first answer to ENERGYDATA comes in two pieces, its rest at a time around the
+// reply time, 100 ms after its first piece or long after a first piece at 100 ms (a reply is
+// awaited to the end of its reply time, then dropped to its LF). It answers the resend (written
+// at 3200) in order after it. At every timing the reply is one whole answer, never the rest of a
+// cut one, and the commands after it read their own.
 TEST_F(Engine, AReplyCutByTheReplyTimeIsNeverHandedOverInPart)
 {
     const std::string first = "150.2,2000,50.1,0.0045\r\n";
     const std::string second = "151.0,2001,50.2,0.0046\r\n";
     std::vector<int64_t> tails{2999, 3000, 3001, 3199, 3200, 3201};
-    for (int64_t t = 2800; t <= 3600; t += 25) tails.push_back(t);
-    for (const int64_t tailAt : tails) {
-        SCOPED_TRACE(tailAt);
+    for (int64_t t = 2800; t <= 3300; t += 25) tails.push_back(t);
+    for (const int64_t tailAt : tails)
+    for (const bool cut : {false, true}) {
+        SCOPED_TRACE(std::to_string(tailAt) + (cut ? " cut" : " whole"));
         FreshInOrderDevice();
         Connect();
-        device->On("ENERGYDATA\r", {{100ms, "150.2,2000"}, {Millis(tailAt), ",50.1,0.0045\r\n"}}, 1);
+        const Millis firstAt = cut ? 100ms : Millis(tailAt - 100);
+        device->On("ENERGYDATA\r", {{firstAt, "150.2,2000"}, {Millis(tailAt), ",50.1,0.0045\r\n"}}, 1);
         device->On("ENERGYDATA\r", {{100ms, second}}, 1);
         device->On("B\r", {{10ms, "B\r\n"}});
         device->On("C\r", {{10ms, "C\r\n"}});
@@ -437,13 +449,13 @@ TEST_F(Engine, TheRestOfAnOwedAnswerIsNotGluedToTheNextReply)
     FreshInOrderDevice();
     Connect();
     // A is answered only after its resend; the answer to the resend begins at 3400 and ends at
-    // 6400, after B (written at 6200) has gone out.
+    // 3800 (its pieces less than the piece gap apart): B waits for its end.
     device->On("A\r", {{3300ms, "A1\r\n"}}, 1);
-    device->On("A\r", {{200ms, "A"}, {3200ms, "2\r\n"}}, 1);
+    device->On("A\r", {{200ms, "A"}, {600ms, "2\r\n"}}, 1);
     device->On("B\r", {{10ms, "B\r\n"}});
     EXPECT_EQ(Exchange("A"), "A1\r\n");
     EXPECT_EQ(Exchange("B"), "B\r\n");
-    EXPECT_EQ(WriteTimesSinceConnect(), (std::vector<int64_t>{0, 3200, 6200}));
+    EXPECT_EQ(WriteTimesSinceConnect(), (std::vector<int64_t>{0, 3200, 3800}));
     EXPECT_EQ(engine->OwedAnswers(), 0);
 }
 
@@ -467,11 +479,10 @@ TEST_F(Engine, AnAbortInTheOwedWaitLeavesTheAnswerOwed)
 }
 
 // A refractory measurement that has not answered whole when its ask's reply time ends, or when
-// an abort ends the ask, goes on: its answer, whole, is the reply of the next "PACEREFRACT"
-// (which then writes nothing, or, when it has not begun yet, writes again). The rest of a
-// begun answer is awaited a reply time before the ask is written again; once it is, a fragment
-// is never the start of another answer: the rest of its line is dropped. The measurement's
-// answer is no reply of another command.
+// an abort ends the ask, goes on: its answer, whole, is the reply of the next "PACEREFRACT",
+// which waits for it as long as it can still begin or go on and then writes nothing. A fragment
+// silent for the piece gap was cut: the next ask writes and its answer is a line of its own. The
+// measurement's answer is no reply of another command.
 TEST_F(Engine, ARunningMeasurementAnswersTheNextRefractoryAsk)
 {
     using Pieces = std::vector<ScriptedDevice::Piece>;
@@ -486,14 +497,14 @@ TEST_F(Engine, ARunningMeasurementAnswersTheNextRefractoryAsk)
         {"answered after the reply time", {{3050ms, "250,300\r\n"}}, 0ms, "PACEREFRACT", "250,300\r\n", {"PACEREFRACT\r"}},
         {"answer straddles the reply time", {{2900ms, "250,"}, {3050ms, "300\r\n"}}, 0ms, "PACEREFRACT", "250,300\r\n",
          {"PACEREFRACT\r"}},
-        {"answer ends after the next ask", {{2900ms, "250,"}, {3500ms, "300\r\n"}}, 0ms, "PACEREFRACT", "250,300\r\n",
+        {"answer ends after the next ask", {{2900ms, "250,"}, {3350ms, "300\r\n"}}, 0ms, "PACEREFRACT", "250,300\r\n",
          {"PACEREFRACT\r"}},
-        {"ask ended by an abort", {{900ms, "250,"}, {3050ms, "300\r\n"}}, 1000ms, "PACEREFRACT", "250,300\r\n",
+        {"ask ended by an abort", {{900ms, "250,"}, {1300ms, "300\r\n"}}, 1000ms, "PACEREFRACT", "250,300\r\n",
          {"PACEREFRACT\r"}},
         {"fragment cut for good", {{2900ms, "250,"}}, 0ms, "PACEREFRACT", "", {"PACEREFRACT\r", "PACEREFRACT\r"}},
         {"not begun, asked again", {{3150ms, "250,300\r\n"}}, 0ms, "PACEREFRACT", "250,300\r\n",
          {"PACEREFRACT\r", "PACEREFRACT\r"}},
-        {"another command", {{2900ms, "250,"}, {3500ms, "300\r\n"}}, 0ms, "QDATA", "NODATA\r\n", {"PACEREFRACT\r", "QDATA\r"}},
+        {"another command", {{2900ms, "250,"}, {3350ms, "300\r\n"}}, 0ms, "QDATA", "NODATA\r\n", {"PACEREFRACT\r", "QDATA\r"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -565,6 +576,9 @@ TEST_F(Engine, AbortDuringConnectingFailingOrClosingFinishesTheClose)
     EXPECT_FALSE(engine->Form().Comm().PortOpen());
     EXPECT_EQ(device->detaches, 1);
 
+    // The first check's answer may begin until 3.3 s, unheard while the port is closed, and go
+    // on for the reply time after.
+    FastForwardBy(7s);
     bool aborted = false;
     auto abortNow = [&] {
         AbortEngine();
@@ -671,15 +685,15 @@ TEST_F(Engine, EveryReplyIsItsOwnCommandsWholeAnswer)
         std::vector<Step> steps;
         size_t writes;
     } cases[] = {
-        // The refractory answer cut for good after 3, 5 and 9 characters: the ask written
-        // again drops the fragment's line with the answer it eats; the third ask reads a whole
-        // answer, never the fragment glued to another.
+        // The refractory answer cut for good after 3, 5 and 9 characters: the fragment was cut
+        // when the ask is written again, and that ask reads its own whole answer, never the
+        // fragment glued to another.
         {"refractory cut after 3", {{"PACEREFRACT\r", {{500ms, "0,0"}}, 1}, {"PACEREFRACT\r", {{500ms, refract}}, -1}},
-         {{"PACEREFRACT", ""}, {"PACEREFRACT", ""}, {"PACEREFRACT", refract}}, 3},
+         {{"PACEREFRACT", ""}, {"PACEREFRACT", refract}, {"PACEREFRACT", refract}}, 3},
         {"refractory cut after 5", {{"PACEREFRACT\r", {{500ms, "0,0.2"}}, 1}, {"PACEREFRACT\r", {{500ms, refract}}, -1}},
-         {{"PACEREFRACT", ""}, {"PACEREFRACT", ""}, {"PACEREFRACT", refract}}, 3},
+         {{"PACEREFRACT", ""}, {"PACEREFRACT", refract}, {"PACEREFRACT", refract}}, 3},
         {"refractory cut after 9", {{"PACEREFRACT\r", {{500ms, "0,0.250,0"}}, 1}, {"PACEREFRACT\r", {{500ms, refract}}, -1}},
-         {{"PACEREFRACT", ""}, {"PACEREFRACT", ""}, {"PACEREFRACT", refract}}, 3},
+         {{"PACEREFRACT", ""}, {"PACEREFRACT", refract}, {"PACEREFRACT", refract}}, 3},
         // A measurement of 3.5 s: its answer is owed when the next command is written.
         {"measurement longer than the reply time",
          {{"PACEREFRACT\r", {{3500ms, refract}}, -1}, {"QDATA\r", {{10ms, "NODATA\r\n"}}, -1}, {"ENERGYDATA\r", {{10ms, energy}}, -1}},
@@ -692,17 +706,56 @@ TEST_F(Engine, EveryReplyIsItsOwnCommandsWholeAnswer)
          {{"ENERGYDATA\r", {{2900ms, "0,0.2"}, {3150ms, "50,0.300\r\n"}}, 1}, {"ENERGYDATA\r", {{100ms, energy}}, -1},
           {"PACEREFRACT\r", {{500ms, refract}}, -1}},
          {{"ENERGYDATA", energy}, {"PACEREFRACT", refract}}, 3},
-        // A fragment cut for good by a Stop leaves its line open; the rest that the next ask's
-        // answer makes of it ends after that ask's reply time, and is never the reply of the
-        // ask after, which writes and reads its own answer.
+        // A fragment cut for good by a Stop is silent for the piece gap when the next ask is
+        // written: that ask's answer, whole just after its reply time, is a line of its own and
+        // the reply of the ask after, which writes nothing.
         {"rest of an open line across a refractory ask",
          {{"QDATA\r", {{100ms, "NOD"}}, 1},
           {"PACEREFRACT\r", {{2900ms, "0,0.250,0.300"}, {3100ms, "\r\n"}}, 1},
           {"PACEREFRACT\r", {{500ms, refract}}, -1}},
-         {{"QDATA", "", 1000ms}, {"PACEREFRACT", ""}, {"PACEREFRACT", refract}}, 3},
+         {{"QDATA", "", 1000ms}, {"PACEREFRACT", ""}, {"PACEREFRACT", "0,0.250,0.300\r\n"}}, 2},
         // A line beyond the bound whose tail comes after the resend: the tail is no reply.
         {"tail of an overlong line", {{"ECGDATA\r", {{10ms, babble}, {300ms, ",123\r\n"}}, 1}, {"ECGDATA\r", {{100ms, "OK\r\n"}}, -1}},
          {{"ECGDATA", "OK\r\n"}}, 2},
+        // An answer begins within the reply time after the later of its write and the end of the
+        // answer before it: A's first answer comes after its resend, so the resend's answer can
+        // begin until 3 s after that one ended (whole, in pieces, or with a rest 200 ms on).
+        {"resend's answer 3001 ms after it, behind a late first answer",
+         {{"A\r", {{3300ms, "A1\r\n"}}, 1}, {"A\r", {{3001ms, "A2\r\n"}}, 1}, {"B\r", {{10ms, "B\r\n"}}, -1}},
+         {{"A", "A1\r\n"}, {"B", "B\r\n"}}, 3},
+        {"resend's answer 3050 ms after it in two pieces",
+         {{"A\r", {{3300ms, "A1\r\n"}}, 1}, {"A\r", {{3050ms, "A2-"}, {3100ms, "-rest\r\n"}}, 1}, {"B\r", {{10ms, "B\r\n"}}, -1}},
+         {{"A", "A1\r\n"}, {"B", "B\r\n"}}, 3},
+        {"resend's answer at 3000 ms, its rest 200 ms on",
+         {{"A\r", {{3300ms, "A1\r\n"}}, 1}, {"A\r", {{3000ms, "A2-"}, {3200ms, "-rest\r\n"}}, 1}, {"B\r", {{10ms, "B\r\n"}}, -1}},
+         {{"A", "A1\r\n"}, {"B", "B\r\n"}}, 3},
+        // A refractory ask never answered is owed only until the measurement's bound: the
+        // commands after it read their own answers, and a later ask owes its own.
+        {"refractory ask never answered",
+         {{"PACEREFRACT\r", {}, 1}, {"PACEREFRACT\r", {{500ms, refract}}, -1}, {"ENERGYDATA\r", {{10ms, energy}}, -1}},
+         {{"PACEREFRACT", ""}, {"ENERGYDATA", energy}, {"PACEREFRACT", refract}, {"ENERGYDATA", energy}}, 4},
+        // A measurement's answer that begins at 5 s and arrives in pieces 400 ms apart holds the
+        // answers behind it, also after a Stop: ZERO never reads ENERGYDATA's data, nor QDATA
+        // ZERO's "OK".
+        {"answers behind a measurement whose line is still arriving",
+         {{"PACEREFRACT\r",
+           {{5000ms, "0"}, {5400ms, ","}, {5800ms, "0"}, {6200ms, "."}, {6600ms, "2"}, {7000ms, "5"}, {7400ms, "0"}, {7800ms, ","}, {8200ms, "0"}, {8600ms, ".3"}, {9000ms, "00"}, {9400ms, "\r\n"}},
+           1},
+          {"ENERGYDATA\r", {{10ms, energy}}, -1}, {"ZERO\r", {{10ms, "OK\r\n"}}, -1}, {"QDATA\r", {{10ms, "NODATA\r\n"}}, -1}},
+         {{"PACEREFRACT", ""}, {"ENERGYDATA", "", 2400ms}, {"ZERO", "OK\r\n"}, {"QDATA", "NODATA\r\n"}}, 3},
+        // After a 6.5 s measurement, ENERGYDATA's first answer is cut after "150.2,20": it is
+        // never glued to the resend's whole answer (which is dropped as the rest of the cut
+        // reply; the third write's answer is the reply).
+        {"cut first answer after a long measurement",
+         {{"PACEREFRACT\r", {{6500ms, refract}}, 1}, {"ENERGYDATA\r", {{10ms, "150.2,20"}}, 1},
+          {"ENERGYDATA\r", {{10ms, "150.2,2000,50.1,0.0045\r\n"}}, -1}},
+         {{"PACEREFRACT", ""}, {"ENERGYDATA", "150.2,2000,50.1,0.0045\r\n"}}, 4},
+        // After a Stop, an answer that begins 3001 to 3199 ms after its write is dropped, as it
+        // is in the resend pause when no Stop came.
+        {"answer 3001 ms after a stopped write", {{"A\r", {{3001ms, "A\r\n"}}, 1}, {"B\r", {{10ms, "B\r\n"}}, -1}},
+         {{"A", "", 1000ms}, {"B", "B\r\n"}}, 2},
+        {"answer 3199 ms after a stopped write", {{"A\r", {{3199ms, "A\r\n"}}, 1}, {"B\r", {{10ms, "B\r\n"}}, -1}},
+         {{"A", "", 1000ms}, {"B", "B\r\n"}}, 2},
         // An analyzer that sends a prompt after each answer, and one with LF CR line ends
         // arriving apart: the next command is not charged for them.
         {"prompt after each answer", {{"QDATA\r", {{10ms, "NODATA\r\n>"}}, -1}},
@@ -761,6 +814,9 @@ TEST_F(Engine, TheLinkChecksWritesAreWritesLikeAnyOther)
         MapDevice(1);
         engine->CommInit();
         ASSERT_EQ(engine->CommOpenPort(1), lnkIdle);
+        // The check runs again 100 ms after the banner; an answer there by then is not asked
+        // for again.
+        EXPECT_EQ(device->writes.size(), late <= 110ms ? 1u : 2u);
         EXPECT_EQ(Exchange("QADAPTER"), "1\r\n");
         EXPECT_EQ(Exchange("QADAPTER"), "1\r\n");
         engine->CommClose();
@@ -775,7 +831,7 @@ TEST_F(Engine, AWholeReplyInTheTurnOfTheTickCarriesNoTimeOut)
     for (const int64_t ms : {100, 2990, 2999}) {
         SCOPED_TRACE(ms);
         Connect();
-        device->On("ENERGYDATA\r", {{10ms, "150.0,"}}, 1);
+        device->On("ENERGYDATA\r", {{Millis(ms - 20), "150.0,"}}, 1);
         std::optional<plat::Timer> last;
         device->onWrite = [this, ms, &last](const std::string&) {
             if (last) return;
@@ -802,6 +858,56 @@ TEST_F(Engine, NothingIsWrittenOnceAStopHasCome)
     RunUntilIdle();
     EXPECT_TRUE(device->writes.empty()) << device->writes.front().bytes;
     EXPECT_EQ(engine->Reply(), "");
+}
+
+// The receive buffer is emptied before a write by taking what it holds, never by a discard:
+// bytes still on their way in the turn of the write are heard. Here a running measurement's
+// answer is on its way as the next refractory ask (which took the measurement over) is written.
+TEST_F(Engine, NothingOnItsWayIsThrownAwayAtAWrite)
+{
+    FreshInOrderDevice();
+    Connect();
+    const std::string refract = "0,0.250,0.300\r\n";
+    device->On("PACEREFRACT\r", {}, 1);
+    EXPECT_EQ(Exchange("PACEREFRACT"), "");
+    FastForwardBy(100ms);
+    WhenState(vti::lnkSending, [this, refract] { plat::Loop().Post([this, refract] { device->SendNow(refract); }); });
+    EXPECT_EQ(Exchange("PACEREFRACT"), refract);
+    EXPECT_EQ(device->WrittenTexts(), (std::vector<std::string>{"PACEREFRACT\r", "PACEREFRACT\r"}));
+    EXPECT_EQ(engine->OwedAnswers(), 0);
+}
+
+// A refractory ask whose answer runs beyond the bound of a line has failed its attempt, as any
+// command's does: it is asked again, and the answer to that is the reply.
+TEST_F(Engine, ARefractoryAnswerBeyondTheBoundIsAFailedAttempt)
+{
+    FreshInOrderDevice();
+    Connect();
+    const std::string refract = "0,0.250,0.300\r\n";
+    device->On("PACEREFRACT\r", {{10ms, std::string(70 * 1024, '1') + "\r\n"}}, 1);
+    device->On("PACEREFRACT\r", {{100ms, refract}});
+    EXPECT_EQ(Exchange("PACEREFRACT"), refract);
+    EXPECT_EQ(device->writes.size(), 2u);
+    EXPECT_FALSE(engine->mfLinkTimeOut);
+}
+
+// Two answers owed (a command stopped after its resend), and a Stop while the next command waits
+// for them, after the first one's latest start and before the second's. Both answers then come,
+// late and in order: the first one's late answer may be either, so the command after waits for
+// the other too, and reads its own answer.
+TEST_F(Engine, LateAnswersAfterAStopInTheOwedWaitAreNeverTheNextReply)
+{
+    FreshInOrderDevice();
+    Connect();
+    device->On("A\r", {{5500ms, "A0\r\n"}}, 1);
+    device->On("A\r", {{100ms, "A1\r\n"}}, 1);
+    device->On("C\r", {{10ms, "C\r\n"}});
+    plat::Timer stopA = plat::Loop().StartOneShot(3500ms, [this] { AbortEngine(); });
+    EXPECT_EQ(Exchange("A"), "");
+    plat::Timer stopB = plat::Loop().StartOneShot(1500ms, [this] { AbortEngine(); });
+    EXPECT_EQ(Exchange("B"), "");
+    EXPECT_EQ(Exchange("C"), "C\r\n");
+    EXPECT_EQ(device->WrittenTexts(), (std::vector<std::string>{"A\r", "A\r", "C\r"}));
 }
 
 } // namespace

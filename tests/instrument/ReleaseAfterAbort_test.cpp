@@ -1,5 +1,7 @@
 // The release before the channel closes is not cut short by an abort: only its short settle
-// ends early, and the answer to "LOC" is still awaited for its full time.
+// ends early. After an abort that ended the last operation its answer is awaited 1 s (what is
+// owed stays owed for the next opening); an abort during the release does not end the wait for
+// its answer, as long as that can begin.
 #include "instrument/CZarvikVTi.h"
 
 #include "LinkFixture.h"
@@ -27,7 +29,7 @@ TEST_F(ReleaseAfterAbort, StillWritesTheReleaseAndAwaitsItsAnswer)
         // A Wait after Abort returns at once, so the release goes out without its settle.
         {"abort before closing", std::nullopt, {0}, 1000},
         // An abort while the answer is awaited does not end that wait.
-        {"abort while the answer is awaited", 500ms, {50}, 1050},
+        {"abort while the answer is awaited", 500ms, {50}, 3251},
     };
     host::HostVersionCheck::SetHostVersion(std::nullopt);
     host::HostMtiSettings::SetPortOverride("ZARVIK", 1);

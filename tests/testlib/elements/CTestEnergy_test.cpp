@@ -279,14 +279,19 @@ TEST_F(EnergyTest, StopEndsEveryKindOfWaitAndStoresNothing)
         std::function<bool(const Scene&)> trigger;
         std::chrono::milliseconds delay;
         std::optional<zsim::Fault> fault;
+        // From the Stop to the window's being ready again.
+        std::chrono::milliseconds ready = 150ms;
     };
     const Case cases[] = {
         {"before the mode command", [](const Scene& s) { return s.Running(); }, 0ms, std::nullopt},
         {"in the range loop", [](const Scene& s) { return s.Running(); }, 1500ms,
          zsim::Fault::Reply("BUSY").For("DEFRANGE").Always()},
         {"in the poll", Shock, 700ms, std::nullopt},
-        // Stop aborts the exchange itself: the run never waits out the link's retries.
-        {"in a poll the analyzer does not answer", Shock, 700ms, zsim::Fault::Silence().For("QDATA").Always()},
+        // Stop aborts the exchange itself: the run never waits out the link's retries. The
+        // release before the channel closes waits for the poll's answer as long as it can still
+        // begin (the reply time and the resend pause after the poll's write), so that it is
+        // never taken for the next opening's.
+        {"in a poll the analyzer does not answer", Shock, 700ms, zsim::Fault::Silence().For("QDATA").Always(), 2750ms},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -310,7 +315,7 @@ TEST_F(EnergyTest, StopEndsEveryKindOfWaitAndStoresNothing)
         Perform();
         EXPECT_EQ(op->Boxes().size(), boxes);
         ASSERT_TRUE(stoppedAt && readyAt);
-        EXPECT_LE(*readyAt - *stoppedAt, 150ms);
+        EXPECT_LE(*readyAt - *stoppedAt, c.ready);
         EXPECT_EQ(Status(), 0);
         EXPECT_EQ(CountHeard("ENERGYDATA"), 0);
         EXPECT_FALSE(element->Busy());

@@ -290,7 +290,8 @@ TEST_F(PacerTests, RefractoryCountDownWithoutReplyStoresNothing)
     const auto start = ElapsedMs();
     Perform(element);
     EXPECT_GE(ElapsedMs() - start, 120000);
-    EXPECT_LT(ElapsedMs() - start, 130000);
+    // The close waits for the answers the last asks may still get (10 s after an ask).
+    EXPECT_LT(ElapsedMs() - start, 134000);
     EXPECT_GT(Count(Commands(), "PACEREFRACT"), 10);
     EXPECT_TRUE(Value(element, "PACE").IsEmpty());
     EXPECT_EQ(Status(element), 0);
@@ -412,8 +413,8 @@ TEST_F(PacerTests, RefractoryAnswerAtTheReplyTimesEdgeIsTheRunsData)
 
 // The analyzer's answer to the refractory ask is cut for good after 3, 5 or 9 characters: the
 // fragment is never glued to the next measurement's answer (which read "0,0.20,0.250,0.300",
-// stored as 200 and 250 ms and passed). The ask written again drops the fragment's line with
-// the answer it takes; the ask after that reads a whole answer: a lost measurement, asked again.
+// stored as 200 and 250 ms and passed). The fragment was cut when the ask is written again, and
+// that ask reads its own whole answer.
 TEST_F(PacerTests, RefractoryAnswerCutForGoodIsNeverGluedToTheNext)
 {
     for (size_t cut : {3u, 5u, 9u}) {
@@ -428,7 +429,7 @@ TEST_F(PacerTests, RefractoryAnswerCutForGoodIsNeverGluedToTheNext)
         EXPECT_EQ(Value(element, "PACE"), plat::Variant(250.0));
         EXPECT_EQ(Value(element, "SENS"), plat::Variant(300.0));
         EXPECT_EQ(Status(element), 1);
-        EXPECT_EQ(Count(Commands(), "PACEREFRACT"), 3);
+        EXPECT_EQ(Count(Commands(), "PACEREFRACT"), 2);
         FastForwardBy(10s);
     }
 }
@@ -500,7 +501,9 @@ TEST_F(PacerTests, RefractoryTimeoutSetting)
         Perform(element);
         const auto waited = ElapsedMs() - start;
         EXPECT_GE(waited, c.waitSeconds * 1000);
-        EXPECT_LT(waited, c.waitSeconds * 1000 + 5000);
+        // The close after the count-down waits for the measurement's answer as long as it can
+        // begin (10 s after its ask), then for the release's own answer (3.2 s).
+        EXPECT_LT(waited, c.waitSeconds * 1000 + 5000 + 13200);
         EXPECT_EQ(Status(element), 0);
         EXPECT_TRUE(op->Boxes().empty());
         FastForwardBy(std::chrono::minutes(6));
