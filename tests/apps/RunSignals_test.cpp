@@ -141,7 +141,11 @@ TEST_F(RunSignals, TheFirstOfTwoSignalsInTurnGivesTheStatusInEveryOrder)
             const pid_t pid = StartRehearsal({"--out", out}, {"100"});
             ASSERT_GT(pid, 0);
             ASSERT_NE(mHost.WaitForError("buttons: start", pid), std::string::npos) << mHost.ErrorText();
-            ztesting::SignalAndWaitUntilTaken(pid, first);
+            // The second is sent once the run has told the first: one sent while the first's
+            // handler still runs would arrive together with it.
+            ::kill(pid, first);
+            ASSERT_NE(mHost.WaitForError(std::string("interrupted (") + ::strsignal(first) + ")", pid), std::string::npos)
+                << mHost.ErrorText();
             ::kill(pid, second);
             Outcome run = mHost.Finish(pid);
             EXPECT_EQ(run.status, 128 + first) << run.err;
