@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <regex>
 #include <tuple>
 
@@ -266,12 +267,15 @@ TEST_F(LinkCommands, AnotherProgramsExclusiveModeIsHonouredAndNeverCleared)
     };
     // A colleague without privileges, to whom the line is open by its permissions.
     ztesting::HostProgram colleague{"zarvik-link-colleague"};
-    const bool colleagues = ztesting::CanSwitchUsers();
+    bool colleagues = ztesting::CanSwitchUsers();
     if (colleagues) {
         ASSERT_EQ(::chmod(colleague.Folder().c_str(), 0777), 0);
         ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
         colleague.SetLeadingArguments({"--registry", colleague.File("registry")});
-        colleague.SetLauncher(ztesting::AsUserLauncher(ztesting::OtherUser, ztesting::OtherUser));
+        if (const std::string why = colleague.StartAsUser(ztesting::OtherUser, ztesting::OtherUser); !why.empty()) {
+            std::cout << "[ SKIPPED  ] the rows without privileges: " << why << "\n";
+            colleagues = false;
+        }
     }
     for (const bool privileged : {true, false}) {
         if (!privileged && !colleagues) continue;
