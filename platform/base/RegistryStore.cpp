@@ -4,15 +4,13 @@
 #include "platform/base/FileIo.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
 #include <pwd.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -596,38 +594,6 @@ void RegistryStore::Change(const std::function<void()>& changes)
     }
 }
 
-namespace {
-
-// An exclusive lock on a folder while it lives; none when the folder cannot be opened or another
-// holds the lock for longer than the time.
-class FolderTurn {
-public:
-    FolderTurn(const std::string& folder, std::chrono::milliseconds patience)
-    {
-        mFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        const auto deadline = std::chrono::steady_clock::now() + patience;
-        while (mFd >= 0 && ::flock(mFd, LOCK_EX | LOCK_NB) != 0) {
-            if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > deadline) {
-                ::close(mFd);
-                mFd = -1;
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    }
-    ~FolderTurn()
-    {
-        if (mFd >= 0) ::close(mFd);
-    }
-    FolderTurn(const FolderTurn&) = delete;
-    FolderTurn& operator=(const FolderTurn&) = delete;
-
-private:
-    int mFd = -1;
-};
-
-} // namespace
-
 void RegistryStore::ChangeInTurn(const std::function<void()>& changes)
 {
     std::lock_guard lock(mImpl->mutex);
@@ -637,7 +603,13 @@ void RegistryStore::ChangeInTurn(const std::function<void()>& changes)
         return;
     }
     MakeDirectories(DirectoryOf(mImpl->path));
-    FolderTurn turn(DirectoryOf(mImpl->path), std::chrono::milliseconds(TurnPatienceMs));
+    // Without the lock (a folder that takes none, a holder past the patience) the changes are
+    // still made and saved in one piece.
+    std::optional<FolderLock> turn;
+    try {
+        turn.emplace(Folder(DirectoryOf(mImpl->path)), std::chrono::milliseconds(TurnPatienceMs));
+    } catch (const FileError&) {
+    }
     Reload();
     Change(changes);
 }
